@@ -8,6 +8,8 @@
 #endif
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 #include "kelm/base/airbrush_table.h"
 #include "kelm/fill/fill_circle_info.h"
@@ -634,11 +636,23 @@ __attribute__((target("avx2"), always_inline)) inline __m256i EdgeCover8(const i
   return Lookup32(cov, hits);
 }
 
+// The live flags of eight lanes from their mask's sign bits, byte l = bit l (one load instead of
+// two packs and a mask a step).
+constexpr auto kLiveBytes = [] {
+  std::array<uint64_t, 256> t{};
+  for (int m = 0; m < 256; ++m) {
+    for (int l = 0; l < 8; ++l) t[size_t(m)] |= uint64_t((m >> l) & 1) << (8 * l);
+  }
+  return t;
+}();
+
 // What every row of one EdgeRowsAvx2 call shares.
 struct EdgeRowsAvx2Dab {
   __m256i cov[4];
   __m256i w[4];  // a short table's words, eight a vector (inRegs)
   __m256i vrun, lim;
+  // The steps' constants, held here (see EdgeRowsAvx2Of).
+  __m256i vN, bxStep, eight;
   bool inRegs;
   const uint64_t* table;
 };
@@ -654,46 +668,64 @@ enum class EdgeIndex { kNone, kInt32, kDouble, kScalar };
 // (q d within 32 bits); at or above 2^22 it stays above 2^22 - 3, past every limit, so the live
 // test (limit > q) holds as for the exact quotient, and such a lane's q is not read. The bounds
 // on delta, s and m first keep the row's last numerator within 64 bits.
+constexpr int64_t kInt32Top = int64_t{1} << 30;
+// The bounds that rows of one divisor and second difference share (the limit is the dab's).
+inline bool DabInInt32(bool limitInInt32, const CAirIndex& idx) {
+  return limitInInt32 & (uint64_t(idx.d) - 1 < uint64_t(kInt32Top - 1)) &
+         (uint64_t(idx.s) < uint64_t(kInt32Top));
+}
+// The rest, each row's own.
+inline bool RowInInt32(const CAirIndex& idx, int m) {
+  // Each range as one unsigned comparison, all of them before one branch.
+  const bool bounded =
+      (uint64_t(idx.n) < uint64_t(kInt32Top)) &
+      (uint64_t(idx.delta) + uint64_t(kInt32Top - 1) < uint64_t(2 * kInt32Top - 1)) &
+      (uint32_t(m) <= 2048u);
+  if (!bounded) return false;
+  // The largest n is at an end (n is convex): n(i) for i = m - 1, Advanced's, its halving of
+  // i (i - 1) >= 0 a shift.
+  const int64_t i = m - 1;
+  const int64_t last = idx.n + i * idx.delta + idx.s * ((i * (i - 1)) >> 1);
+  return last >= 0 && last < kInt32Top;
+}
 inline EdgeIndex IndexKind(bool soft, bool limitInInt32, const CAirIndex& idx, int m) {
   if (!soft) return EdgeIndex::kNone;
-  constexpr int64_t kTop = int64_t{1} << 30;
-  // Each range as one unsigned comparison, all of them before one branch.
-  const bool bounded = limitInInt32 & (uint64_t(idx.d) - 1 < uint64_t(kTop - 1)) &
-                       (uint64_t(idx.n) < uint64_t(kTop)) &
-                       (uint64_t(idx.delta) + uint64_t(kTop - 1) < uint64_t(2 * kTop - 1)) &
-                       (uint64_t(idx.s) < uint64_t(kTop)) & (uint32_t(m) <= 2048u);
-  if (bounded) {
-    const int64_t last = idx.Advanced(m - 1).n;  // the largest n is at an end (n is convex)
-    if (last >= 0 && last < kTop) return EdgeIndex::kInt32;
-  }
+  if (DabInInt32(limitInInt32, idx) && RowInInt32(idx, m)) return EdgeIndex::kInt32;
   return ExactInDoubles(idx, m) ? EdgeIndex::kDouble : EdgeIndex::kScalar;
 }
+
+// The parts of the 32-bit lanes' numerators that come from the second difference s alone,
+// the same for every row of a dab: s l (l - 1) / 2, (8 l + 28) s and 64 s, modulo 2^32.
+struct EdgeSteps32 {
+  __m256i tri, step, step2;
+  __attribute__((target("avx2"), always_inline)) explicit EdgeSteps32(int64_t s64) {
+    const __m256i s = _mm256_set1_epi32(int32_t(uint32_t(uint64_t(s64))));
+    tri = _mm256_mullo_epi32(_mm256_setr_epi32(0, 0, 1, 3, 6, 10, 15, 21), s);
+    step = _mm256_mullo_epi32(_mm256_setr_epi32(28, 36, 44, 52, 60, 68, 76, 84), s);
+    step2 = _mm256_slli_epi32(s, 6);
+  }
+};
 
 template <int kN, EdgeIndex kIndex, bool kRegs>
 __attribute__((target("avx2"), always_inline)) inline void EdgeRowAvx2Of(
     const CEdgeRow16& e, const EdgeRowsAvx2Dab& dab, const CEdgeRowJob& row, __m256d d,
-    __m256d inv, __m256 invF, __m256i dLess1) {
+    __m256d inv, __m256 invF, __m256i dLess1, const EdgeSteps32& steps) {
   const int N = kN > 0 ? kN : e.N;
   const int m = row.m;
   const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi32(1);
-  const __m256i vN = _mm256_set1_epi32(N);
+  const __m256i vN = dab.vN;
   // The index numerators: in 32-bit lanes n(l) = n + l delta + s l (l - 1) / 2 and
   // n(l + 8) - n(l) = 8 delta + (8 l + 28) s, each modulo 2^32; in doubles lanes 0-3 and 4-7,
   // exact (see Avx512Numerators).
   __m256i ni = zero, dni = zero, ddni = zero;
   __m256d na = _mm256_setzero_pd(), nb = na, dna = na, dnb = na, ddn = na;
   if constexpr (kIndex == EdgeIndex::kInt32) {
-    const __m256i delta = _mm256_set1_epi32(int32_t(uint32_t(uint64_t(row.delta)))),
-                  s = _mm256_set1_epi32(int32_t(uint32_t(uint64_t(row.s))));
-    ni = _mm256_add_epi32(
-        _mm256_set1_epi32(int32_t(row.n)),
-        _mm256_add_epi32(_mm256_mullo_epi32(lane, delta),
-                         _mm256_mullo_epi32(_mm256_setr_epi32(0, 0, 1, 3, 6, 10, 15, 21), s)));
-    dni = _mm256_add_epi32(
-        _mm256_slli_epi32(delta, 3),
-        _mm256_mullo_epi32(_mm256_setr_epi32(28, 36, 44, 52, 60, 68, 76, 84), s));
-    ddni = _mm256_slli_epi32(s, 6);
+    const __m256i delta = _mm256_set1_epi32(int32_t(uint32_t(uint64_t(row.delta))));
+    ni = _mm256_add_epi32(_mm256_set1_epi32(int32_t(row.n)),
+                          _mm256_add_epi32(_mm256_mullo_epi32(lane, delta), steps.tri));
+    dni = _mm256_add_epi32(_mm256_slli_epi32(delta, 3), steps.step);
+    ddni = steps.step2;
   } else if constexpr (kIndex == EdgeIndex::kDouble) {
     const __m256d eight = _mm256_set1_pd(8), t28 = _mm256_set1_pd(28);
     const __m256d la = _mm256_setr_pd(0, 1, 2, 3), lb = _mm256_setr_pd(4, 5, 6, 7);
@@ -711,6 +743,9 @@ __attribute__((target("avx2"), always_inline)) inline void EdgeRowAvx2Of(
   }
   const __m256i lo = _mm256_set1_epi32(row.j0), hi = _mm256_set1_epi32(row.j1);
   const int32_t* k = row.k;
+  // Held here: the stores might alias the job, which was read again at every step.
+  uint32_t* const vs = row.vs;
+  uint8_t* const live = row.live;
   // A row's rim is a few pixels either side of its run: when they are eight at most, their
   // coverage is worked out once, packed in lanes (the left ones, then the right ones), and
   // each vector step takes its rim lanes from there by a permute.
@@ -728,7 +763,7 @@ __attribute__((target("avx2"), always_inline)) inline void EdgeRowAvx2Of(
   }
   __m256i at = lane;
   __m256i bx = _mm256_add_epi32(_mm256_set1_epi32(row.bx0), _mm256_mullo_epi32(lane, vN));
-  const __m256i bxStep = _mm256_set1_epi32(8 * N);
+  const __m256i bxStep = dab.bxStep;
   const __m256i vm = _mm256_set1_epi32(m);
   for (int j = 0; j < m; j += 8) {
     const __m256i tail = _mm256_cmpgt_epi32(vm, at);
@@ -767,11 +802,13 @@ __attribute__((target("avx2"), always_inline)) inline void EdgeRowAvx2Of(
         dnb = _mm256_add_pd(dnb, ddn);
       }
       ok = _mm256_and_si256(tail, _mm256_or_si256(in, _mm256_cmpgt_epi32(dab.lim, ix)));
-      const __m256i ixOk = _mm256_and_si256(ix, ok);
       __m256i w;
       if constexpr (kRegs) {
-        w = Lookup32(dab.w, ixOk);
+        // Any index picks some word (its low five bits do), and a lane that is not live is
+        // cleared below: no mask first.
+        w = Lookup32(dab.w, ix);
       } else {
+        const __m256i ixOk = _mm256_and_si256(ix, ok);
         alignas(32) int32_t at8[8];
         _mm256_store_si256(reinterpret_cast<__m256i*>(at8), ixOk);
         const uint64_t* t = dab.table;
@@ -783,42 +820,49 @@ __attribute__((target("avx2"), always_inline)) inline void EdgeRowAvx2Of(
       v = _mm256_and_si256(
           ok, _mm256_srli_epi32(_mm256_add_epi32(t1, _mm256_srli_epi32(t1, 16)), 16));
     }
-    const __m128i flags16 =
-        _mm_packs_epi32(_mm256_castsi256_si128(ok), _mm256_extracti128_si256(ok, 1));
-    const __m128i flags = _mm_and_si128(_mm_packs_epi16(flags16, flags16), _mm_set1_epi8(1));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(row.vs + j), v);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(row.live + j), flags);
-    at = _mm256_add_epi32(at, _mm256_set1_epi32(8));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(vs + j), v);
+    const uint64_t flags = kLiveBytes[_mm256_movemask_ps(_mm256_castsi256_ps(ok))];
+    std::memcpy(live + j, &flags, 8);
+    at = _mm256_add_epi32(at, dab.eight);
     bx = _mm256_add_epi32(bx, bxStep);
   }
 }
 
 // The rows from r on whose indices are found as kIndex says, up to the first that is not (its
-// number returned): the divisor's reciprocal and the loop's constants are set up once for the
-// run of such rows, which is usually all of a dab's.
+// number returned; row r is, the caller found): the divisor's reciprocal and the loop's
+// constants are set up once for the run of such rows, which is usually all of a dab's, and the
+// bounds that rows of one divisor and second difference share are checked once for them.
 template <int kN, EdgeIndex kIndex, bool kRegs>
 __attribute__((target("avx2"))) int EdgeRowsAvx2Run(const CEdgeRow16& e,
                                                     const EdgeRowsAvx2Dab& dab,
                                                     const CEdgeRowJob* rows, int r, int count,
                                                     bool limitInInt32) {
-  int64_t invFor = 0;
+  int64_t dFor = 0, sFor = 0;
   __m256d d = _mm256_set1_pd(1), inv = d;
   __m256 invF = _mm256_set1_ps(1.0f);
   __m256i dLess1 = _mm256_setzero_si256();
-  for (; r < count; ++r) {
+  EdgeSteps32 steps(0);
+  for (const int first = r; r < count; ++r) {
     const CEdgeRowJob& row = rows[r];
     if (row.m <= 0) continue;
     if constexpr (kIndex != EdgeIndex::kNone) {
-      if (IndexKind(true, limitInInt32, row.Index(), row.m) != kIndex) return r;
-      if (row.d != invFor) {
-        invFor = row.d;
+      if (r == first || row.d != dFor || row.s != sFor) {
+        if (r != first && IndexKind(true, limitInInt32, row.Index(), row.m) != kIndex) return r;
+        dFor = row.d;
+        sFor = row.s;
         d = _mm256_set1_pd(double(row.d));
         inv = _mm256_set1_pd(1.0 / double(row.d));
         invF = _mm256_set1_ps(float(1.0 / double(row.d)));
         dLess1 = _mm256_set1_epi32(int32_t(row.d - 1));
+        if constexpr (kIndex == EdgeIndex::kInt32) steps = EdgeSteps32(row.s);
+      } else if constexpr (kIndex == EdgeIndex::kInt32) {
+        // DabInInt32 held for this divisor and second difference.
+        if (!RowInInt32(row.Index(), row.m)) return r;
+      } else {
+        if (IndexKind(true, limitInInt32, row.Index(), row.m) != kIndex) return r;
       }
     }
-    EdgeRowAvx2Of<kN, kIndex, kRegs>(e, dab, row, d, inv, invF, dLess1);
+    EdgeRowAvx2Of<kN, kIndex, kRegs>(e, dab, row, d, inv, invF, dLess1, steps);
   }
   return r;
 }
@@ -833,6 +877,9 @@ __attribute__((target("avx2"))) void EdgeRowsAvx2Of(const CEdgeRow16& e, const C
   }
   dab.vrun = _mm256_set1_epi32(int32_t(e.run));
   dab.lim = _mm256_set1_epi32(int32_t(e.limit));
+  dab.vN = _mm256_set1_epi32(kN > 0 ? kN : e.N);
+  dab.bxStep = _mm256_set1_epi32(8 * (kN > 0 ? kN : e.N));
+  dab.eight = _mm256_set1_epi32(8);
   dab.table = e.table;
   // Eight entries a chunk; the words hold the entries' low halves (every entry below 2^16).
   dab.inRegs = soft && e.limit <= 32 && e.entries != nullptr && e.entries->count >= e.limit;
@@ -841,6 +888,9 @@ __attribute__((target("avx2"))) void EdgeRowsAvx2Of(const CEdgeRow16& e, const C
                                 reinterpret_cast<const __m128i*>(e.entries->w + 8 * q)))
                           : _mm256_setzero_si256();
   }
+  // The values are hidden from the compiler here: knowing them, it made the constants again
+  // (and spilled them) in every row's set-up instead of reading them from here.
+  asm("" : "+m"(dab));
   const bool limitInInt32 = e.limit < (int64_t{1} << 21);
   if (!soft) {
     EdgeRowsAvx2Run<kN, EdgeIndex::kNone, false>(e, dab, rows, 0, count, false);

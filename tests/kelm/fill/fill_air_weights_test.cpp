@@ -674,6 +674,84 @@ TEST(EdgeRows, ScaledIndicesGiveTheSameRows) {
   EXPECT_GT(wide, 3000);
 }
 
+// Rows of one call that share the divisor but not the second difference (a row's s times 1, 2
+// or 5; every pixel a rim pixel, so that only indices below the limit are read): the vector
+// forms set up what comes from the divisor and from s, and check the bounds that rows sharing
+// them share, once for such rows, and must do it again where s alone changes. Every form
+// against the plain one row by row, on every grid form.
+TEST(EdgeRows, RowsOfOneDivisorWithOtherSecondDifferences) {
+  std::mt19937_64 rng(24);
+  auto pick = [&](int n) { return int(rng() % uint64_t(n)); };
+  const TEdgeRow16Fn plain = EdgeRow16For(0);
+  const int64_t scales[] = {1, 2, 5};
+  int changed = 0;
+  for (int c = 0; c < 300; ++c) {
+    const double r = 3.0 + double(rng() % 20000) / 1000.0;
+    const int N = c % 3 == 0 ? 5 : c % 3 == 1 ? 3 : 1 + pick(5);
+    const int64_t r8 = int64_t(8 * r), r4 = int64_t(4 * r), rN = int64_t(N * r);
+    const int64_t fx8 = pick(8 * 128), fy8 = pick(8 * 128), fxN = pick(N * 128);
+    CEdgeRow16 e;
+    e.N = N;
+    e.run = uint32_t(rng() % 65536);
+    std::fill(std::begin(e.cover), std::end(e.cover), 0u);
+    for (int i = 0; i <= N * N; ++i) e.cover[i] = uint32_t(rng() % 65536);
+    std::vector<uint64_t> table(size_t((r + 5.0) * 4.0));
+    for (uint64_t& w : table) w = rng() % 65536;
+    CAirWords entries;
+    ASSERT_TRUE(entries.Make(table.data(), int64_t(table.size()), 0, TAirWeight::kEntry));
+    e.table = table.data();
+    e.entries = &entries;
+    e.limit = r4;
+    const int rows = int(2 * r) + 3;
+    std::vector<std::vector<int32_t>> ks(static_cast<size_t>(rows));
+    std::vector<CEdgeRowJob> jobs(static_cast<size_t>(rows));
+    std::vector<uint32_t> got(size_t(rows) * 512);
+    std::vector<uint8_t> live(size_t(rows) * 512);
+    for (int q = 0; q < rows; ++q) {
+      const int64_t y = fy8 / 8 - int64_t(r) - 1 + q;
+      ks[size_t(q)] = SampleRowHalfWidths(N, y, fy8, rN);
+      const int64_t oa = fx8 / 8 - int64_t(r) - 2 + pick(3);
+      const int m = 1 + pick(int(2 * r) + 6);
+      const int64_t e8 = fy8 - (8 * y + 4), d0 = fx8 - (8 * oa + 4);
+      CEdgeRowJob& job = jobs[size_t(q)];
+      job.m = m;
+      job.j0 = m;
+      job.j1 = m - 1;
+      job.d = r8 * r8;
+      // A larger s only raises every numerator past the first two: they stay >= 0.
+      job.n = (d0 * d0 + e8 * e8) * r4;
+      job.delta = r4 * (64 - 16 * d0);
+      job.s = 128 * r4 * scales[pick(3)];
+      job.bx0 = int32_t(int64_t{N} * oa - fxN);
+      job.k = ks[size_t(q)].data();
+      job.vs = got.data() + size_t(q) * 512;
+      job.live = live.data() + size_t(q) * 512;
+      changed += q > 0 && job.s != jobs[size_t(q) - 1].s;
+    }
+    for (int level = 0; level < 3; ++level) {
+      const TEdgeRows16Fn fn = EdgeRows16For(level);
+      if (fn == nullptr) continue;
+      std::fill(got.begin(), got.end(), 0xDEADBEEFu);
+      std::fill(live.begin(), live.end(), uint8_t{7});
+      fn(e, jobs.data(), rows);
+      for (int q = 0; q < rows; ++q) {
+        const CEdgeRowJob& job = jobs[size_t(q)];
+        std::vector<uint32_t> want(size_t(job.m));
+        std::vector<uint8_t> wantLive(size_t(job.m));
+        plain(e, job.k, want.data(), wantLive.data(), job.m, job.j0, job.j1, job.bx0,
+              job.Index());
+        for (int j = 0; j < job.m; ++j) {
+          ASSERT_EQ(job.vs[j], want[size_t(j)])
+              << "level " << level << " case " << c << " row " << q << " j " << j;
+          ASSERT_EQ(job.live[j], wantLive[size_t(j)])
+              << "level " << level << " case " << c << " row " << q << " j " << j;
+        }
+      }
+    }
+  }
+  EXPECT_GT(changed, 3000);
+}
+
 }  // namespace
 }  // namespace kelm
 
