@@ -7,9 +7,12 @@
 #include "kelm/base/math_points.h"
 #include "kelm/base/math_shape.h"
 #include "kelm/fill/fill_polygon.h"
+#include "kelm/base/run.h"
 #include "kelm/image/img_tile_bytes.h"
+#include "kelm/pixel/band_texmap.h"
 #include "kelm/pixel/blt_info.h"
 #include "kelm/pixel/blt_rect.h"
+#include "kelm/pixel/mipmap_bands.h"
 #include "kelm/pixel/texmap.h"
 #include "kelm/pixel/transform_rotzoom.h"
 
@@ -32,6 +35,66 @@ void BuildLevels(CMipmapTile32& m) {
   CMipmapTile32::CreateMipmapFirst(m.levels[1], m.source);
   for (int k = 2; k <= kLevels; ++k) CMipmapTile32::CreateMipmap(m.levels[k], m.levels[k - 1]);
 }
+
+// The source level and the corners a turned or scaled picture is drawn with (DrawImage's).
+struct CDizovOverlayPiece {
+  const CImageTile<CImage32, 128>* src = nullptr;
+  CTexmapVertex corners;
+};
+
+bool OverlayPiece(const CDizovLayerOverlayData& d, CDizovOverlayPiece* out) {
+  const int cx = int(std::floor(d.x)), cy = int(std::floor(d.y));
+  double scale = 1;
+  const int level = CDizovLayerOverlay::LevelFor((d.mulx + d.muly) * 0.5, &scale);
+  const auto* src = level == 0 ? &d.image : d.mipmap.levels[level];
+  if (src == nullptr || src->Width() <= 0) return false;
+  CRotZoomTransform<CImageTile<CImage32, 128>, CImageTile<CImage32, 128>> t;
+  t.centerX = cx, t.centerY = cy, t.rot = d.rot;
+  t.zoomX = d.mulx / scale, t.zoomY = d.muly / scale;
+  t.Export(0, 0, src->Width(), src->Height(), out->corners);
+  out->src = src;
+  return true;
+}
+
+// One band of the composed image: its cells cleared, every picture drawn into it in list order,
+// then the band of level 1 those cells feed (two cell rows of the image make one of the level).
+struct CDizovOverlayBandJob {
+  struct Param {
+    CImageTile<CImage32, 128>* image = nullptr;
+    CImageTile<CImage32, 128>* level1 = nullptr;
+    const std::vector<CDizovOverlayPiece>* pieces = nullptr;
+    int band = 0;  // row of level 1
+  };
+  static void Func(void* job) {
+    int slot = 0, n = 0, code = 0;
+    const auto* p = static_cast<const Param*>(GetParallelFuncParam(job, slot, n, code));
+    const int r0 = 2 * p->band, r1 = std::min(r0 + 2, p->image->Rows());
+    for (int r = r0; r < r1; ++r)
+      for (int c = 0; c < p->image->Columns(); ++c) p->image->ClearTile(c, r);
+    CTexmapInfo info;
+    info.filter = PGF_Bilinear;
+    for (const CDizovOverlayPiece& piece : *p->pieces)
+      TexmapBand(&info, p->image, piece.src, &piece.corners, r0, r1);
+    BuildMipmapBand(p->level1, p->image, p->band, p->band + 1);
+  }
+};
+
+// One cell row of a level from the two of the level above.
+struct CDizovOverlayLevelJob {
+  struct Param {
+    CImageTile<CImage32, 128>* dst = nullptr;
+    const CImageTile<CImage32, 128>* src = nullptr;
+    int row = 0;
+  };
+  static void Func(void* job) {
+    int slot = 0, n = 0, code = 0;
+    const auto* p = static_cast<const Param*>(GetParallelFuncParam(job, slot, n, code));
+    BuildMipmapBand(p->dst, p->src, p->row, p->row + 1);
+  }
+};
+
+// Levels with fewer cell rows than this are built on the calling thread.
+constexpr int kBandedLevelRows = 4;
 
 }  // namespace
 
@@ -198,6 +261,43 @@ void CDizovLayerOverlay::Resize(int w, int h) {
 }
 
 void CDizovLayerOverlay::Update() {
+  if (!UpdateBands()) UpdateSerial();
+}
+
+bool CDizovLayerOverlay::UpdateBands() {
+  if (mipmap.source != &image) return false;
+  for (int k = 1; k <= kLevels; ++k)
+    if (mipmap.levels[k] == nullptr) return false;
+  Tile32* level1 = mipmap.levels[1];
+  // Each level-1 cell row must be fed by the image's cell rows 2r and 2r + 1 alone.
+  if (level1->Rows() < kBandedLevelRows || 2 * level1->Rows() < image.Rows()) return false;
+  std::vector<CDizovOverlayPiece> pieces;
+  pieces.reserve(size_t(materials.num));
+  for (int i = 0; i < materials.num; ++i) {
+    const CDizovLayerOverlayData& d = *materials.items[size_t(i)];
+    // Frames and unscaled pictures go through other kernels, drawn on the whole image.
+    if (d.type != CDizovLayerOverlayData::TYPE_IMAGE || d.IsNormal()) return false;
+    CDizovOverlayPiece piece;
+    if (OverlayPiece(d, &piece)) pieces.push_back(piece);
+  }
+  std::vector<CDizovOverlayBandJob::Param> bands(size_t(level1->Rows()));
+  for (size_t b = 0; b < bands.size(); ++b) bands[b] = {&image, level1, &pieces, int(b)};
+  NRun<CDizovOverlayBandJob>(bands);
+  for (int k = 2; k <= kLevels; ++k) {
+    Tile32* dst = mipmap.levels[k];
+    const Tile32* src = mipmap.levels[k - 1];
+    if (dst->Rows() < kBandedLevelRows) {
+      CMipmapTile32::CreateMipmap(dst, src);
+      continue;
+    }
+    std::vector<CDizovOverlayLevelJob::Param> rows(size_t(dst->Rows()));
+    for (size_t r = 0; r < rows.size(); ++r) rows[r] = {dst, src, int(r)};
+    NRun<CDizovOverlayLevelJob>(rows);
+  }
+  return true;
+}
+
+void CDizovLayerOverlay::UpdateSerial() {
   image.Clear();
   for (int i = 0; i < materials.num; ++i) {
     const CDizovLayerOverlayData& d = *materials.items[size_t(i)];
@@ -237,18 +337,11 @@ void CDizovLayerOverlay::DrawImage(const CDizovLayerOverlayData& d) {
     BltRect(&info, image, cx - w / 2, cy - h / 2, const_cast<Tile32&>(d.image), 0, 0, w, h);
     return;
   }
-  double scale = 1;
-  const int level = LevelFor((d.mulx + d.muly) * 0.5, &scale);
-  const Tile32* src = level == 0 ? &d.image : d.mipmap.levels[level];
-  if (src == nullptr || src->Width() <= 0) return;
-  CRotZoomTransform<Tile32, Tile32> t;
-  t.centerX = cx, t.centerY = cy, t.rot = d.rot;
-  t.zoomX = d.mulx / scale, t.zoomY = d.muly / scale;
-  CTexmapVertex corners;
-  t.Export(0, 0, src->Width(), src->Height(), corners);
+  CDizovOverlayPiece piece;
+  if (!OverlayPiece(d, &piece)) return;
   CTexmapInfo info;
   info.filter = PGF_Bilinear;
-  Texmap<Tile32, Tile32>(&info, &image, src, nullptr, &corners);
+  Texmap<Tile32, Tile32>(&info, &image, piece.src, nullptr, &piece.corners);
 }
 
 void CDizovLayerOverlay::DrawFrame(const CDizovLayerOverlayData& d) {
