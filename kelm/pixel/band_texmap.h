@@ -1,7 +1,7 @@
-// Texture mapping into one band of whole cell rows of a 32-bit tiled image, so that bands of one
-// destination can be drawn on different threads. The band draws exactly what Texmap on the whole
-// image draws into the band's rows: every row is set up on the whole image, and its pixels are
-// written through the same tiles, setters and counts (a cell lies in one band, so each cell sees
+// Texture mapping into one window of whole cells of a 32-bit tiled image, so that windows of one
+// destination can be drawn on different threads. The window draws exactly what Texmap on the
+// whole image draws into its cells: every row is set up on the whole image, and its pixels are
+// written through the same tiles, setters and counts (a cell lies in one window, so each cell sees
 // the same writes in the same order as in the whole-image draw, its change counter included).
 #pragma once
 
@@ -11,10 +11,11 @@
 
 namespace kelm {
 
-// Draws the polygon of the corners from src into rows [cellRow0 * 128, cellRow1 * 128) of dst (the
-// last band may end at the image's bottom), no mask. False as Texmap gives false.
-bool TexmapBand(const CTexmapInfo* info, CImageTile<CImage32, 128>* dst,
-                const CImageTile<CImage32, 128>* src, const CTexmapVertex* corners, int cellRow0,
-                int cellRow1);
+// Draws the polygon of the corners from src into the cells [c0, c1) x [r0, r1) of dst (held to
+// its grid; the last column and row may end at the image's edge), no mask. False as Texmap gives
+// false.
+bool TexmapCells(const CTexmapInfo* info, CImageTile<CImage32, 128>* dst,
+                 const CImageTile<CImage32, 128>* src, const CTexmapVertex* corners, int c0, int c1,
+                 int r0, int r1);
 
 }  // namespace kelm

@@ -73,8 +73,9 @@ void ExpectOverlayThreadsLevels(const CDizovLayerOverlay& banded, const CDizovLa
     ExpectOverlayThreadsSame(*serial.mipmap.levels[k], *banded.mipmap.levels[k], "level " + std::to_string(k));
 }
 
-// Pictures over the band seams (rows 256, 512, ...), overlapping one another, at scales that draw
-// from levels 0 to 3 of the pictures, and some past each edge of the image.
+// Pictures over the seams of the threads' windows (rows 256, 512, ..., column 1024), overlapping
+// one another, at scales that draw from levels 0 to 3 of the pictures, some past each edge of the
+// image, and small ones that reach a few pixels over a seam (right, left, down).
 void OverlayThreadsFill(CDizovLayerOverlay& o) {
   o.Resize(kOverlayThreadsW, kOverlayThreadsH);
   const CImage32 wide = OverlayThreadsPicture(300, 200, 11), tall = OverlayThreadsPicture(130, 290, 5);
@@ -83,6 +84,7 @@ void OverlayThreadsFill(CDizovLayerOverlay& o) {
       {640.5, 512.0, 1.7, 0.9, 1.0},   {700.2, 770.4, 0.3, 0.28, 5.5},  {20.7, 1000.1, 1.2, 1.0, 0.7},
       {1290.4, 1280.6, 1.1, 1.4, 3.3}, {650.6, 1640.2, 2.2, 2.0, 0.05}, {300.2, -30.4, 1.0, 1.2, -0.3},
       {900.9, 1030.3, 0.14, 0.2, 1.9}, {880.1, 1020.7, 1.05, 0.95, 0.0}, {610.0, 600.0, 4.5, 4.1, 0.8},
+      {1012.5, 700.3, 0.1, 0.1, 0.001}, {1028.5, 900.2, 0.1, 0.1, -0.001}, {300.4, 505.6, 0.1, 0.1, 0.002},
   };
   int n = 0;
   for (const auto& p : places) o.AddImg(n++ % 3 == 1 ? tall : wide, OverlayThreadsPlace(p[0], p[1], p[2], p[3], p[4]), false);
