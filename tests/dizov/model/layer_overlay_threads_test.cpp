@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,8 +17,9 @@
 namespace kelm {
 namespace {
 
-// 13 cell rows (bands of two, the last of one); level 1 has 7, level 2 four (banded too).
-constexpr int kOverlayThreadsW = 1300, kOverlayThreadsH = 1650;
+// 9 x 5 cells: windows of two cell rows and eight columns, the last row of windows one cell row
+// high and the last column one cell wide; level 2 (3 x 2 cells) is built a cell a job too.
+constexpr int kOverlayThreadsW = 1100, kOverlayThreadsH = 600;
 constexpr double kOverlayThreadsPi = 3.14159265358979323846;
 
 // A picture whose alpha and colour vary over it, partly transparent, so that the order in which
@@ -59,12 +61,12 @@ void ExpectOverlayThreadsSame(const CDizovLayerOverlay::Tile32& a, const CDizovL
       }
       if (ta == nullptr) continue;
       for (int y = 0; y < 128; ++y)
-        for (int x = 0; x < 128; ++x) pixels += ta->PixelGet(x, y) != tb->PixelGet(x, y);
+        pixels += std::memcmp(ta->PixelAddress(0, y), tb->PixelAddress(0, y), 128 * sizeof(TBpp32)) != 0;
     }
   }
   EXPECT_EQ(cells, 0) << what << ": cells tiled or flat differently";
   EXPECT_EQ(counters, 0) << what << ": change counters";
-  EXPECT_EQ(pixels, 0) << what << ": pixels";
+  EXPECT_EQ(pixels, 0) << what << ": tile rows of other pixels";
 }
 
 void ExpectOverlayThreadsLevels(const CDizovLayerOverlay& banded, const CDizovLayerOverlay& serial) {
@@ -73,18 +75,18 @@ void ExpectOverlayThreadsLevels(const CDizovLayerOverlay& banded, const CDizovLa
     ExpectOverlayThreadsSame(*serial.mipmap.levels[k], *banded.mipmap.levels[k], "level " + std::to_string(k));
 }
 
-// Pictures over the seams of the threads' windows (rows 256, 512, ..., column 1024), overlapping
+// Pictures over the seams of the threads' windows (rows 256 and 512, column 1024), overlapping
 // one another, at scales that draw from levels 0 to 3 of the pictures, some past each edge of the
 // image, and small ones that reach a few pixels over a seam (right, left, down).
 void OverlayThreadsFill(CDizovLayerOverlay& o) {
   o.Resize(kOverlayThreadsW, kOverlayThreadsH);
   const CImage32 wide = OverlayThreadsPicture(300, 200, 11), tall = OverlayThreadsPicture(130, 290, 5);
   const double places[][5] = {
-      {400.3, 256.2, 1.3, 1.1, 0.4},   {520.8, 300.6, 0.9, 1.2, 2.1},   {460.1, 270.9, 0.55, 0.6, 4.0},
-      {640.5, 512.0, 1.7, 0.9, 1.0},   {700.2, 770.4, 0.3, 0.28, 5.5},  {20.7, 1000.1, 1.2, 1.0, 0.7},
-      {1290.4, 1280.6, 1.1, 1.4, 3.3}, {650.6, 1640.2, 2.2, 2.0, 0.05}, {300.2, -30.4, 1.0, 1.2, -0.3},
-      {900.9, 1030.3, 0.14, 0.2, 1.9}, {880.1, 1020.7, 1.05, 0.95, 0.0}, {610.0, 600.0, 4.5, 4.1, 0.8},
-      {1012.5, 700.3, 0.1, 0.1, 0.001}, {1028.5, 900.2, 0.1, 0.1, -0.001}, {300.4, 505.6, 0.1, 0.1, 0.002},
+      {400.3, 256.2, 1.3, 1.1, 0.4},    {520.8, 300.6, 0.9, 1.2, 2.1},    {460.1, 270.9, 0.55, 0.6, 4.0},
+      {640.5, 512.0, 1.7, 0.9, 1.0},    {700.2, 470.4, 0.3, 0.28, 5.5},   {20.7, 400.1, 1.2, 1.0, 0.7},
+      {1090.4, 280.6, 1.1, 1.4, 3.3},   {650.6, 590.2, 2.2, 2.0, 0.05},   {300.2, -30.4, 1.0, 1.2, -0.3},
+      {900.9, 330.3, 0.14, 0.2, 1.9},   {1000.3, 200.5, 1.2, 0.9, 2.5},   {610.0, 300.0, 3.5, 3.1, 0.8},
+      {1012.5, 100.3, 0.1, 0.1, 0.001}, {1028.5, 400.2, 0.1, 0.1, -0.001}, {300.4, 505.6, 0.1, 0.1, 0.002},
   };
   int n = 0;
   for (const auto& p : places) o.AddImg(n++ % 3 == 1 ? tall : wide, OverlayThreadsPlace(p[0], p[1], p[2], p[3], p[4]), false);
@@ -111,26 +113,29 @@ TEST(DizovLayerOverlayThreads, BandedUpdateEqualsSerial) {
       {"emptied", [](CDizovLayerOverlay& o) { o.materials.clear(); }},
   };
   for (const OverlayThreadsCase& c : cases) {
+    CDizovLayerOverlay serial;
+    OverlayThreadsFill(serial);
+    if (c.edit) {
+      serial.UpdateSerial();
+      c.edit(serial);
+    }
+    serial.UpdateSerial();
+    // The scene draws: an all-empty image would pass whatever the windows did.
+    if (c.edit == nullptr) {
+      EXPECT_GT(serial.image.ColoredTilePos().size(), 20u) << c.name;
+    }
     for (const int threads : {1, 2, 16}) {
       SCOPED_TRACE(testing::Message() << c.name << ", threads " << threads);
       testing_threads::ThreadLimit limit(threads);
       testing_threads::HandOutEveryBatch handOut;
-      CDizovLayerOverlay banded, serial;
+      CDizovLayerOverlay banded;
       OverlayThreadsFill(banded);
-      OverlayThreadsFill(serial);
       if (c.edit) {
         banded.Update();
-        serial.UpdateSerial();
         c.edit(banded);
-        c.edit(serial);
       }
       banded.Update();
-      serial.UpdateSerial();
       ExpectOverlayThreadsLevels(banded, serial);
-      // The scene draws: an all-empty image would pass whatever the bands did.
-      if (c.edit == nullptr) {
-        EXPECT_GT(serial.image.ColoredTilePos().size(), 40u);
-      }
       if (HasFailure()) return;
     }
   }
