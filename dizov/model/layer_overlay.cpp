@@ -9,10 +9,10 @@
 #include "kelm/fill/fill_polygon.h"
 #include "kelm/base/run.h"
 #include "kelm/image/img_tile_bytes.h"
-#include "kelm/pixel/band_texmap.h"
+#include "kelm/pixel/cells_texmap.h"
 #include "kelm/pixel/blt_info.h"
 #include "kelm/pixel/blt_rect.h"
-#include "kelm/pixel/mipmap_bands.h"
+#include "kelm/pixel/mipmap_cells.h"
 #include "kelm/pixel/texmap.h"
 #include "kelm/pixel/transform_rotzoom.h"
 
@@ -127,7 +127,7 @@ struct CDizovOverlayLevelJob {
 };
 
 // Levels of fewer cells than this are built on the calling thread.
-constexpr int kBandedLevelCells = 4;
+constexpr int kThreadedLevelCells = 4;
 // Level-1 columns of a window: 1024 image pixels.
 constexpr int kWindowColumns = 4;
 
@@ -296,16 +296,16 @@ void CDizovLayerOverlay::Resize(int w, int h) {
 }
 
 void CDizovLayerOverlay::Update() {
-  if (!UpdateBands()) UpdateSerial();
+  if (!UpdateWindows()) UpdateSerial();
 }
 
-bool CDizovLayerOverlay::UpdateBands() {
+bool CDizovLayerOverlay::UpdateWindows() {
   if (mipmap.source != &image) return false;
   for (int k = 1; k <= kLevels; ++k)
     if (mipmap.levels[k] == nullptr) return false;
   Tile32* level1 = mipmap.levels[1];
-  // Each level-1 cell row must be fed by the image's cell rows 2r and 2r + 1 alone.
-  if (level1->Count() < kBandedLevelCells || 2 * level1->Rows() < image.Rows() ||
+  // Each level-1 cell (c, r) must be fed by the image cells 2c, 2c + 1 of rows 2r, 2r + 1 alone.
+  if (level1->Count() < kThreadedLevelCells || 2 * level1->Rows() < image.Rows() ||
       2 * level1->Columns() < image.Columns()) {
     return false;
   }
@@ -353,7 +353,7 @@ bool CDizovLayerOverlay::UpdateBands() {
   for (int k = 2; k <= kLevels; ++k) {
     Tile32* dst = mipmap.levels[k];
     const Tile32* src = mipmap.levels[k - 1];
-    if (dst->Count() < kBandedLevelCells) {
+    if (dst->Count() < kThreadedLevelCells) {
       CMipmapTile32::CreateMipmap(dst, src);
       continue;
     }

@@ -107,7 +107,7 @@ class CDizovLayerOverlay {
   void Copy(const CDizovLayerOverlay& other);
   void Resize(int w, int h);
   // Rebuilds the composed image and its levels. Lists of turned or scaled pictures alone are drawn
-  // in bands of cell rows on the job runner, with the same pixels, levels and change counters as
+  // in windows of cells on the job runner, with the same pixels, levels and change counters as
   // UpdateSerial, the plain form (kept for lists with frames or unscaled pictures, and as the
   // tests' reference).
   void Update();
@@ -147,7 +147,7 @@ class CDizovLayerOverlay {
 
  private:
   void DrawImage(const CDizovLayerOverlayData& d);
-  bool UpdateBands();
+  bool UpdateWindows();
   void DrawFrame(const CDizovLayerOverlayData& d);
   void ConvertGrey();
 };

@@ -13,8 +13,8 @@
 
 #include "kelm/image/img_32.h"
 #include "kelm/image/img_tile.h"
-#include "kelm/pixel/band_texmap.h"
-#include "kelm/pixel/mipmap_bands.h"
+#include "kelm/pixel/cells_texmap.h"
+#include "kelm/pixel/mipmap_cells.h"
 #include "kelm/pixel/texmap.h"
 #include "tests/support/seeded_pixel.h"
 

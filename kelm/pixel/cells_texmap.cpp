@@ -2,7 +2,7 @@
 // the window's top left, the kernel's window origin: the kernel then sets each row up on the whole
 // image and clips it to the window, while this view maps every cell, tile and setter call back to
 // the image itself.
-#include "kelm/pixel/band_texmap.h"
+#include "kelm/pixel/cells_texmap.h"
 
 #include <algorithm>
 
