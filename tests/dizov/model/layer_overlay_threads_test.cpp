@@ -1,4 +1,4 @@
-// The overlay's Update draws lists of turned or scaled pictures in bands of cell rows on the job
+// The overlay's Update draws lists of turned or scaled pictures in windows of cells on the job
 // runner. Its image, its ten levels and their change counters must equal those of the plain
 // UpdateSerial, cell by cell, at thread limits 1, 2 and 16: pictures that overlap (half
 // transparent, so their order shows), that straddle band seams or leave the image, lists redrawn
@@ -69,10 +69,10 @@ void ExpectOverlayThreadsSame(const CDizovLayerOverlay::Tile32& a, const CDizovL
   EXPECT_EQ(pixels, 0) << what << ": tile rows of other pixels";
 }
 
-void ExpectOverlayThreadsLevels(const CDizovLayerOverlay& banded, const CDizovLayerOverlay& serial) {
-  ExpectOverlayThreadsSame(serial.image, banded.image, "image");
+void ExpectOverlayThreadsLevels(const CDizovLayerOverlay& windowed, const CDizovLayerOverlay& serial) {
+  ExpectOverlayThreadsSame(serial.image, windowed.image, "image");
   for (int k = 1; k <= 10; ++k)
-    ExpectOverlayThreadsSame(*serial.mipmap.levels[k], *banded.mipmap.levels[k], "level " + std::to_string(k));
+    ExpectOverlayThreadsSame(*serial.mipmap.levels[k], *windowed.mipmap.levels[k], "level " + std::to_string(k));
 }
 
 // Pictures over the seams of the threads' windows (rows 256 and 512, column 1024), overlapping
@@ -98,7 +98,7 @@ struct OverlayThreadsCase {
   std::function<void(CDizovLayerOverlay&)> edit;
 };
 
-TEST(DizovLayerOverlayThreads, BandedUpdateEqualsSerial) {
+TEST(DizovLayerOverlayThreads, WindowedUpdateEqualsSerial) {
   const OverlayThreadsCase cases[] = {
       {"first update", nullptr},
       // Tiles of the first drawing are cleared by the second, counted as the plain clear counts.
@@ -128,14 +128,14 @@ TEST(DizovLayerOverlayThreads, BandedUpdateEqualsSerial) {
       SCOPED_TRACE(testing::Message() << c.name << ", threads " << threads);
       testing_threads::ThreadLimit limit(threads);
       testing_threads::HandOutEveryBatch handOut;
-      CDizovLayerOverlay banded;
-      OverlayThreadsFill(banded);
+      CDizovLayerOverlay windowed;
+      OverlayThreadsFill(windowed);
       if (c.edit) {
-        banded.Update();
-        c.edit(banded);
+        windowed.Update();
+        c.edit(windowed);
       }
-      banded.Update();
-      ExpectOverlayThreadsLevels(banded, serial);
+      windowed.Update();
+      ExpectOverlayThreadsLevels(windowed, serial);
       if (HasFailure()) return;
     }
   }
