@@ -7,9 +7,12 @@
 #include "kelm/base/math_points.h"
 #include "kelm/base/math_shape.h"
 #include "kelm/fill/fill_polygon.h"
+#include "kelm/base/run.h"
 #include "kelm/image/img_tile_bytes.h"
+#include "kelm/pixel/cells_texmap.h"
 #include "kelm/pixel/blt_info.h"
 #include "kelm/pixel/blt_rect.h"
+#include "kelm/pixel/mipmap_cells.h"
 #include "kelm/pixel/texmap.h"
 #include "kelm/pixel/transform_rotzoom.h"
 
@@ -32,6 +35,101 @@ void BuildLevels(CMipmapTile32& m) {
   CMipmapTile32::CreateMipmapFirst(m.levels[1], m.source);
   for (int k = 2; k <= kLevels; ++k) CMipmapTile32::CreateMipmap(m.levels[k], m.levels[k - 1]);
 }
+
+// The source level and the corners a turned or scaled picture is drawn with (DrawImage's), and
+// the bounds of its outline on the canvas.
+struct CDizovOverlayPiece {
+  const CImageTile<CImage32, 128>* src = nullptr;
+  CTexmapVertex corners;
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+bool OverlayPiece(const CDizovLayerOverlayData& d, CDizovOverlayPiece* out) {
+  const int cx = int(std::floor(d.x)), cy = int(std::floor(d.y));
+  double scale = 1;
+  const int level = CDizovLayerOverlay::LevelFor((d.mulx + d.muly) * 0.5, &scale);
+  const auto* src = level == 0 ? &d.image : d.mipmap.levels[level];
+  if (src == nullptr || src->Width() <= 0) return false;
+  CRotZoomTransform<CImageTile<CImage32, 128>, CImageTile<CImage32, 128>> t;
+  t.centerX = cx, t.centerY = cy, t.rot = d.rot;
+  t.zoomX = d.mulx / scale, t.zoomY = d.muly / scale;
+  t.Export(0, 0, src->Width(), src->Height(), out->corners);
+  out->src = src;
+  out->x0 = out->y0 = HUGE_VAL;
+  out->x1 = out->y1 = -HUGE_VAL;
+  for (int i = 0; i < out->corners.Num(); ++i) {
+    double x = 0, y = 0;
+    out->corners.GetDest(&x, &y, i);
+    out->x0 = std::min(out->x0, x), out->x1 = std::max(out->x1, x);
+    out->y0 = std::min(out->y0, y), out->y1 = std::max(out->y1, y);
+  }
+  return true;
+}
+
+// A window of level-1 cells and the image cells that feed them (twice the rows and columns).
+struct CDizovOverlayWindow {
+  int c0 = 0, c1 = 0, r0 = 0, r1 = 0;  // level-1 cells
+  double cost = 0;                     // estimated work, for dealing windows to threads
+};
+
+// Whether the piece can draw into the pixels [x0, x1) x [y0, y1): the pixels it draws have their
+// centres inside its outline's bounds (the margin covers the rounding of the crossings). Bounds that
+// are not numbers never exclude: the kernel itself then draws nothing.
+bool OverlayPieceMeets(const CDizovOverlayPiece& p, double x0, double x1, double y0, double y1) {
+  return !(p.x1 < x0 - 1 || p.x0 > x1 + 1 || p.y1 < y0 - 1 || p.y0 > y1 + 1);
+}
+
+// One thread's windows of the composed image: each window's cells cleared, every picture drawn
+// into them in list order, then the level-1 cells they feed.
+struct CDizovOverlayCellsJob {
+  struct Param {
+    CImageTile<CImage32, 128>* image = nullptr;
+    CImageTile<CImage32, 128>* level1 = nullptr;
+    const std::vector<CDizovOverlayPiece>* pieces = nullptr;
+    const std::vector<CDizovOverlayWindow>* windows = nullptr;
+    std::vector<int> indices;
+  };
+  static void Func(void* job) {
+    int slot = 0, n = 0, code = 0;
+    const auto* p = static_cast<const Param*>(GetParallelFuncParam(job, slot, n, code));
+    CImageTile<CImage32, 128>& image = *p->image;
+    CTexmapInfo info;
+    info.filter = PGF_Bilinear;
+    for (const int w : p->indices) {
+      const CDizovOverlayWindow& win = (*p->windows)[size_t(w)];
+      const int c0 = 2 * win.c0, c1 = std::min(2 * win.c1, image.Columns());
+      const int r0 = 2 * win.r0, r1 = std::min(2 * win.r1, image.Rows());
+      for (int r = r0; r < r1; ++r)
+        for (int c = c0; c < c1; ++c) image.ClearTile(c, r);
+      for (const CDizovOverlayPiece& piece : *p->pieces) {
+        if (!OverlayPieceMeets(piece, c0 * 128.0, c1 * 128.0, r0 * 128.0, r1 * 128.0)) continue;
+        TexmapCells(&info, &image, piece.src, &piece.corners, c0, c1, r0, r1);
+      }
+      BuildMipmapCells(p->level1, &image, win.c0, win.c1, win.r0, win.r1);
+    }
+  }
+};
+
+// One cell of a level from the four of the level above.
+struct CDizovOverlayLevelJob {
+  struct Param {
+    CImageTile<CImage32, 128>* dst = nullptr;
+    const CImageTile<CImage32, 128>* src = nullptr;
+    int c = 0, r = 0;
+  };
+  using ParamOnce = NRunOnceGroup<Param>;
+  static void Func(void* job) {
+    int slot = 0, n = 0, code = 0;
+    const auto* p = static_cast<const Param*>(GetParallelFuncParam(job, slot, n, code));
+    BuildMipmapCells(p->dst, p->src, p->c, p->c + 1, p->r, p->r + 1);
+  }
+  static void FuncOnce(void* job) { NRunOnceFunc<CDizovOverlayLevelJob>(job); }
+};
+
+// Levels of fewer cells than this are built on the calling thread.
+constexpr int kThreadedLevelCells = 4;
+// Level-1 columns of a window: 1024 image pixels.
+constexpr int kWindowColumns = 4;
 
 }  // namespace
 
@@ -198,6 +296,77 @@ void CDizovLayerOverlay::Resize(int w, int h) {
 }
 
 void CDizovLayerOverlay::Update() {
+  if (!UpdateWindows()) UpdateSerial();
+}
+
+bool CDizovLayerOverlay::UpdateWindows() {
+  if (mipmap.source != &image) return false;
+  for (int k = 1; k <= kLevels; ++k)
+    if (mipmap.levels[k] == nullptr) return false;
+  Tile32* level1 = mipmap.levels[1];
+  // Each level-1 cell (c, r) must be fed by the image cells 2c, 2c + 1 of rows 2r, 2r + 1 alone.
+  if (level1->Count() < kThreadedLevelCells || 2 * level1->Rows() < image.Rows() ||
+      2 * level1->Columns() < image.Columns()) {
+    return false;
+  }
+  std::vector<CDizovOverlayPiece> pieces;
+  pieces.reserve(size_t(materials.num));
+  for (int i = 0; i < materials.num; ++i) {
+    const CDizovLayerOverlayData& d = *materials.items[size_t(i)];
+    // Frames and unscaled pictures go through other kernels, drawn on the whole image.
+    if (d.type != CDizovLayerOverlayData::TYPE_IMAGE || d.IsNormal()) return false;
+    CDizovOverlayPiece piece;
+    if (OverlayPiece(d, &piece)) pieces.push_back(piece);
+  }
+  // Windows of one level-1 cell row and a few columns, dealt to the threads largest first, each
+  // to the one with the least work so far; the work is the pictures' area over the window and
+  // the window's own clear and level build.
+  std::vector<CDizovOverlayWindow> windows;
+  for (int r = 0; r < level1->Rows(); ++r) {
+    for (int c = 0; c < level1->Columns(); c += kWindowColumns) {
+      CDizovOverlayWindow w{c, std::min(c + kWindowColumns, level1->Columns()), r, r + 1, 0};
+      const double x0 = w.c0 * 256.0, x1 = w.c1 * 256.0, y0 = w.r0 * 256.0, y1 = w.r1 * 256.0;
+      w.cost = 0.25 * (x1 - x0) * (y1 - y0);
+      for (const CDizovOverlayPiece& p : pieces) {
+        if (!OverlayPieceMeets(p, x0, x1, y0, y1)) continue;
+        const double dx = std::min(p.x1, x1) - std::max(p.x0, x0);
+        const double dy = std::min(p.y1, y1) - std::max(p.y0, y0);
+        if (dx > 0 && dy > 0) w.cost += dx * dy;
+      }
+      windows.push_back(w);
+    }
+  }
+  std::vector<int> order(windows.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = int(i);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int a, int b) { return windows[size_t(a)].cost > windows[size_t(b)].cost; });
+  const size_t threads = std::min(size_t(NMaxThread()), windows.size());
+  std::vector<CDizovOverlayCellsJob::Param> groups(std::max<size_t>(threads, 1));
+  std::vector<double> load(groups.size(), 0.0);
+  for (const int w : order) {
+    const size_t g = size_t(std::min_element(load.begin(), load.end()) - load.begin());
+    load[g] += windows[size_t(w)].cost;
+    groups[g].indices.push_back(w);
+  }
+  for (auto& g : groups) g.image = &image, g.level1 = level1, g.pieces = &pieces, g.windows = &windows;
+  NRun<CDizovOverlayCellsJob>(groups);
+  for (int k = 2; k <= kLevels; ++k) {
+    Tile32* dst = mipmap.levels[k];
+    const Tile32* src = mipmap.levels[k - 1];
+    if (dst->Count() < kThreadedLevelCells) {
+      CMipmapTile32::CreateMipmap(dst, src);
+      continue;
+    }
+    std::vector<CDizovOverlayLevelJob::Param> cells;
+    cells.reserve(size_t(dst->Count()));
+    for (int r = 0; r < dst->Rows(); ++r)
+      for (int c = 0; c < dst->Columns(); ++c) cells.push_back({dst, src, c, r});
+    NRun_Once<CDizovOverlayLevelJob>(cells, 0);
+  }
+  return true;
+}
+
+void CDizovLayerOverlay::UpdateSerial() {
   image.Clear();
   for (int i = 0; i < materials.num; ++i) {
     const CDizovLayerOverlayData& d = *materials.items[size_t(i)];
@@ -237,18 +406,11 @@ void CDizovLayerOverlay::DrawImage(const CDizovLayerOverlayData& d) {
     BltRect(&info, image, cx - w / 2, cy - h / 2, const_cast<Tile32&>(d.image), 0, 0, w, h);
     return;
   }
-  double scale = 1;
-  const int level = LevelFor((d.mulx + d.muly) * 0.5, &scale);
-  const Tile32* src = level == 0 ? &d.image : d.mipmap.levels[level];
-  if (src == nullptr || src->Width() <= 0) return;
-  CRotZoomTransform<Tile32, Tile32> t;
-  t.centerX = cx, t.centerY = cy, t.rot = d.rot;
-  t.zoomX = d.mulx / scale, t.zoomY = d.muly / scale;
-  CTexmapVertex corners;
-  t.Export(0, 0, src->Width(), src->Height(), corners);
+  CDizovOverlayPiece piece;
+  if (!OverlayPiece(d, &piece)) return;
   CTexmapInfo info;
   info.filter = PGF_Bilinear;
-  Texmap<Tile32, Tile32>(&info, &image, src, nullptr, &corners);
+  Texmap<Tile32, Tile32>(&info, &image, piece.src, nullptr, &piece.corners);
 }
 
 void CDizovLayerOverlay::DrawFrame(const CDizovLayerOverlayData& d) {

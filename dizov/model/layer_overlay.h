@@ -106,7 +106,12 @@ class CDizovLayerOverlay {
   void AddFrame(int index, const CDizovLayerOverlayProp& p, bool isRect, bool update);
   void Copy(const CDizovLayerOverlay& other);
   void Resize(int w, int h);
+  // Rebuilds the composed image and its levels. Lists of turned or scaled pictures alone are drawn
+  // in windows of cells on the job runner, with the same pixels, levels and change counters as
+  // UpdateSerial, the plain form (kept for lists with frames or unscaled pictures, and as the
+  // tests' reference).
   void Update();
+  void UpdateSerial();
   void Clear();
   void Trim(double dx, double dy, int w, int h);
   void Resolution(double sx, double sy);
@@ -142,6 +147,7 @@ class CDizovLayerOverlay {
 
  private:
   void DrawImage(const CDizovLayerOverlayData& d);
+  bool UpdateWindows();
   void DrawFrame(const CDizovLayerOverlayData& d);
   void ConvertGrey();
 };
