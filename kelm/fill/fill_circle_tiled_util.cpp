@@ -1300,6 +1300,135 @@ inline void CopyPiece64(TBpp64* d, const TBpp64* s, int m) {
   }
 }
 
+// The gathered pieces' pass, in two steps: Gather copies the n pixels of the rows at rowAt
+// (rowLen pixels each) side by side into px, from where they lie; Blend pads them to whole blocks
+// with dead ones, blends them by the block kernel at their opacities vs and flags live (with
+// room for 7 past n), and copies them back. The batch gathers before it makes the opacities it
+// queued, so that the copy's stores are done with when the kernel loads the blocks (loaded at
+// once, a block over two pieces' stores waited for both). The AVX2 forms are the same steps in
+// 32-byte moves (a 32-byte copy is two 16-byte ones otherwise): a piece of 5 to 8 pixels takes
+// two loads and two stores each way instead of four.
+__attribute__((always_inline)) inline void GatherPieces64Body(TBpp64* px, TBpp64* const* rowAt,
+                                                              const int* rowLen, int rows) {
+  int at = 0;
+  for (int r = 0; r < rows; ++r) {
+    CopyPiece64(px + at, rowAt[r], rowLen[r]);
+    at += rowLen[r];
+  }
+}
+__attribute__((always_inline)) inline void BlendPieces64Body(TBpp64* px, TBpp64* const* rowAt,
+                                                             const int* rowLen, int rows, int n,
+                                                             uint32_t* vs, uint8_t* live,
+                                                             const TBpp64& colour) {
+  const int total = (n + 7) & ~7;
+  for (int j = n; j < total; ++j) {
+    std::memset(static_cast<void*>(px + j), 0, sizeof(TBpp64));
+    vs[j] = 0;
+    live[j] = 0;
+  }
+  const int done = blt8_detail::Over64Block(px, live, vs, total, colour);
+  for (int j = done; j < total; ++j) {
+    if (live[j]) PixelSetFastDA_Inline(px + j, colour, uint64_t{vs[j]});
+  }
+  int at = 0;
+  for (int r = 0; r < rows; ++r) {
+    CopyPiece64(rowAt[r], px + at, rowLen[r]);
+    at += rowLen[r];
+  }
+}
+
+void GatherPieces64Base(TBpp64* px, TBpp64* const* rowAt, const int* rowLen, int rows) {
+  GatherPieces64Body(px, rowAt, rowLen, rows);
+}
+void BlendPieces64Base(TBpp64* px, TBpp64* const* rowAt, const int* rowLen, int rows, int n,
+                       uint32_t* vs, uint8_t* live, const TBpp64& colour) {
+  BlendPieces64Body(px, rowAt, rowLen, rows, n, vs, live, colour);
+}
+
+#if defined(__x86_64__)
+// CopyPiece64 in 32-byte moves.
+__attribute__((target("avx2"), always_inline)) inline void CopyPieceAvx2(TBpp64* d,
+                                                                         const TBpp64* s, int m) {
+  auto move4 = [](TBpp64* to, const TBpp64* from) __attribute__((target("avx2"), always_inline)) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to),
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)));
+  };
+  if (m >= 4) {
+    for (int i = 0; i + 4 < m; i += 4) move4(d + i, s + i);
+    move4(d + m - 4, s + m - 4);
+  } else if (m >= 2) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + m - 2));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), a);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + m - 2), b);
+  } else if (m == 1) {
+    *d = *s;
+  }
+}
+
+__attribute__((target("avx2"))) void GatherPieces64Avx2(TBpp64* px, TBpp64* const* rowAt,
+                                                        const int* rowLen, int rows) {
+  int at = 0;
+  for (int r = 0; r < rows; ++r) {
+    CopyPieceAvx2(px + at, rowAt[r], rowLen[r]);
+    at += rowLen[r];
+  }
+}
+__attribute__((target("avx2"))) void BlendPieces64Avx2(TBpp64* px, TBpp64* const* rowAt,
+                                                       const int* rowLen, int rows, int n,
+                                                       uint32_t* vs, uint8_t* live,
+                                                       const TBpp64& colour) {
+  const int total = (n + 7) & ~7;
+  for (int j = n; j < total; ++j) {
+    std::memset(static_cast<void*>(px + j), 0, sizeof(TBpp64));
+    vs[j] = 0;
+    live[j] = 0;
+  }
+  const int done = blt8_detail::Over64Block(px, live, vs, total, colour);
+  for (int j = done; j < total; ++j) {
+    if (live[j]) PixelSetFastDA_Inline(px + j, colour, uint64_t{vs[j]});
+  }
+  int at = 0;
+  for (int r = 0; r < rows; ++r) {
+    CopyPieceAvx2(rowAt[r], px + at, rowLen[r]);
+    at += rowLen[r];
+  }
+}
+#endif
+
+bool HasPieces64Avx2() {
+#if defined(__x86_64__)
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+#else
+  return false;
+#endif
+}
+
+// The steps of level: 0 the baseline, 2 AVX2 (the processor must have it).
+inline void GatherPieces64(int level, TBpp64* px, TBpp64* const* rowAt, const int* rowLen,
+                           int rows) {
+#if defined(__x86_64__)
+  if (level == 2) return GatherPieces64Avx2(px, rowAt, rowLen, rows);
+#endif
+  (void)level;
+  GatherPieces64Base(px, rowAt, rowLen, rows);
+}
+inline void BlendPieces64(int level, TBpp64* px, TBpp64* const* rowAt, const int* rowLen,
+                          int rows, int n, uint32_t* vs, uint8_t* live, const TBpp64& colour) {
+#if defined(__x86_64__)
+  if (level == 2) return BlendPieces64Avx2(px, rowAt, rowLen, rows, n, vs, live, colour);
+#endif
+  (void)level;
+  BlendPieces64Base(px, rowAt, rowLen, rows, n, vs, live, colour);
+}
+
+// The widest steps the processor has.
+inline int PiecesLevel() {
+  static const int level = HasPieces64Avx2() ? 2 : 0;
+  return level;
+}
+
 struct DabRowBatch64 {
   static constexpr int kPixels = 256;
   static constexpr int kRows = 64;
@@ -1340,9 +1469,9 @@ struct DabRowBatch64 {
   void Reserve(int m, const TBpp64& colour, int pieces = 1) {
     if (n + m > kPixels || rows + pieces > kRows) Pass(colour);
   }
-  // Takes in the row's m pixels at p; their opacities and flags go to vs + n and live + n.
+  // Takes the row's m pixels at p, read at the pass (nothing else writes them before it); their
+  // opacities and flags go to vs + n and live + n.
   void Add(TBpp64* p, int m) {
-    CopyPiece64(Px() + n, p, m);
     rowAt[rows] = p;
     rowLen[rows] = m;
     ++rows;
@@ -1358,6 +1487,8 @@ struct DabRowBatch64 {
     airKind = kind;
   }
   void Pass(const TBpp64& colour) {
+    const int level = PiecesLevel();
+    if (n >= kScalarBelow) GatherPieces64(level, Px(), rowAt, rowLen, rows);
     FlushEdges();
     if (airCount > 0) {
       AirWeightsRuns(reinterpret_cast<const CAirRun*>(airRaw), airCount, airTable, airBase,
@@ -1376,21 +1507,7 @@ struct DabRowBatch64 {
       rows = n = 0;
       return;
     }
-    const int total = (n + 7) & ~7;
-    for (int j = n; j < total; ++j) {
-      std::memset(static_cast<void*>(Px() + j), 0, sizeof(TBpp64));
-      vs[j] = 0;
-      live[j] = 0;
-    }
-    const int done = blt8_detail::Over64Block(Px(), live, vs, total, colour);
-    for (int j = done; j < total; ++j) {
-      if (live[j]) PixelSetFastDA_Inline(Px() + j, colour, uint64_t{vs[j]});
-    }
-    int at = 0;
-    for (int r = 0; r < rows; ++r) {
-      CopyPiece64(rowAt[r], Px() + at, rowLen[r]);
-      at += rowLen[r];
-    }
+    BlendPieces64(level, Px(), rowAt, rowLen, rows, n, vs, live, colour);
     rows = n = 0;
   }
 };
@@ -2869,6 +2986,26 @@ bool FillSmallMixRowsOf(const CCircleInfo<TBpp64>* info, CImage64* const* tiles,
 }
 
 }  // namespace
+
+bool BlendPieces64At(int level, TBpp64* const* rowAt, const int* rowLen, int count,
+                     const uint32_t* vs, const uint8_t* live, TBpp64 colour) {
+  if (level == 2 && !HasPieces64Avx2()) return false;
+  if (level != 0 && level != 2) return false;
+  constexpr int kMax = DabRowBatch64::kPixels;
+  int n = 0;
+  for (int r = 0; r < count; ++r) n += rowLen[r];
+  if (count < 0 || n > kMax) return false;
+  if (n == 0) return true;
+  alignas(TBpp64) unsigned char raw[sizeof(TBpp64) * (kMax + 8)];
+  uint32_t v[kMax + 8];
+  uint8_t l[kMax + 8];
+  std::memcpy(v, vs, sizeof(uint32_t) * size_t(n));
+  std::memcpy(l, live, size_t(n));
+  TBpp64* px = reinterpret_cast<TBpp64*>(raw);
+  GatherPieces64(level, px, rowAt, rowLen, count);
+  BlendPieces64(level, px, rowAt, rowLen, count, n, v, l, colour);
+  return true;
+}
 
 bool CFillCircleTiledUtil::FillSmallMixRows(const CCircleInfo<TBpp64>* info,
                                             CImage64* const* tiles,
