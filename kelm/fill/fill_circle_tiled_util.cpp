@@ -1630,10 +1630,14 @@ struct SmallEdge16 {
     }
     if (!on) return;
     // SmallValue's steps for a rim pixel before the falloff: coverage, then the flat mask.
-    for (int i = 0; i < CEdgeRow16::kCovers; ++i) {
-      const uint32_t c = i <= s.N * s.N ? s.covOf[i] : 0;
-      edgeRow.cover[i] = prm.maskFlat != 255 ? R8(c * prm.maskFlat) : c;
+    // covOf holds counts 0..N^2 (N^2 < kCovers); unmasked they are copied at once.
+    const int last = s.N * s.N;
+    if (prm.maskFlat == 255) {
+      std::memcpy(edgeRow.cover, s.covOf, sizeof(uint32_t) * size_t(last + 1));
+    } else {
+      for (int i = 0; i <= last; ++i) edgeRow.cover[i] = R8(s.covOf[i] * prm.maskFlat);
     }
+    std::fill(edgeRow.cover + last + 1, edgeRow.cover + CEdgeRow16::kCovers, 0u);
     edgeRow.run = runV;
     edgeRow.N = s.N;
     edgeRow.table = airRuns ? prm.airTable : nullptr;
