@@ -2562,6 +2562,12 @@ bool SmallDabBlock(const CFillCircleTiledParam* const* params, int n, const CSma
     y0 = std::min(y0, params[i]->tileY);
   }
   at[0][0] = at[0][1] = at[1][0] = at[1][1] = -1;
+  // Each record's key is the shape's shifted by its cell when its x parts and its y parts are:
+  // its radius is the first record's, and the callers hold the shape's key to that record's (in
+  // image coordinates) on the grid subN. The records of a column share the x parts, those of a
+  // row the y parts, so each column and row is checked once.
+  if (shape.key.N != subN) return false;
+  int columnFits[2] = {-1, -1}, rowFits[2] = {-1, -1};
   for (int i = 0; i < n; ++i) {
     const CFillCircleTiledParam& q = *params[i];
     const bool same = q.x == p0.x && q.y == p0.y && q.r == p0.r && q.whole == 0 &&
@@ -2573,9 +2579,21 @@ bool SmallDabBlock(const CFillCircleTiledParam* const* params, int n, const CSma
     int& slot = at[cy / 128][cx / 128];
     if (slot >= 0) return false;
     slot = i;
-    const CSmallDabShape::Key local =
-        CSmallDabShape::Key::Of(q.x - q.tileX, q.y - q.tileY, q.r, subN);
-    if (!ShapeFits(shape, local, q.tileX, q.tileY)) return false;
+    int& columnFit = columnFits[cx / 128];
+    if (columnFit < 0) {
+      int64_t fN, f8;
+      CSmallDabShape::Key::PartsOf(q.x - q.tileX, subN, fN, f8);
+      columnFit = fN + int64_t{subN} * q.tileX == shape.key.fxN &&
+                  f8 + 8 * int64_t{q.tileX} == shape.key.fx8;
+    }
+    int& rowFit = rowFits[cy / 128];
+    if (rowFit < 0) {
+      int64_t fN, f8;
+      CSmallDabShape::Key::PartsOf(q.y - q.tileY, subN, fN, f8);
+      rowFit = fN + int64_t{subN} * q.tileY == shape.key.fyN &&
+               f8 + 8 * int64_t{q.tileY} == shape.key.fy8;
+    }
+    if (columnFit == 0 || rowFit == 0) return false;
     if (q.clip.width <= 0 || q.clip.height <= 0) return false;
   }
   for (auto& band : at) {

@@ -1,11 +1,15 @@
 // The pass of a small 64-bit dab's gathered row pieces, every form the processor has, against the
-// plain pixel rule over each piece where it lies.
+// plain pixel rule over each piece where it lies; and the walk's check that every tile would take
+// the dab's shared shape.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <vector>
 
+#include "circle_test_util.h"
+#include "kelm/fill/fill_circle_small_shape.h"
 #include "kelm/fill/fill_circle_tiled_util.h"
 #include "kelm/pixel/blend_table.h"
 
@@ -96,6 +100,70 @@ TEST(DabPiecesPass, RefusesMoreThanTheBatchHolds) {
   std::vector<uint8_t> live(300, 1);
   EXPECT_FALSE(BlendPieces64At(0, at, len, 2, vs.data(), live.data(), TBpp64{9, 9, 9, 65535}));
   EXPECT_EQ(0, std::memcmp(row.data(), before.data(), row.size() * sizeof(TBpp64)));
+}
+
+// Centres at decimal fractions near the corner of four tiles: 128.2 - 128 is 0.19999999999998863,
+// so the tile to the right of x = 128 floors 5 (x - 128) to 0 where the dab's shape floors 5 x
+// to 641: that tile's own key is not the shape's moved, and tile by tile it builds a shape of its
+// own. The walk across the tiles must then refuse the dab, leaving every tile as it was; where
+// every tile's key fits it must give the tile by tile pixels. Both kinds of centre are in the
+// table, on either axis. A walk that took the x or the y parts of a tile's key on trust fails.
+TEST(DabPiecesPass, WalkTakesOnlyDabsWhoseTilesShareTheShape) {
+  const double kCentres[] = {128.2, 128.6, 127.8, 128.0, 128.125, 129.2};
+  constexpr size_t kBytes = size_t(128) * 128 * sizeof(TBpp64);
+  int walked = 0, refused = 0;
+  for (double r : {2.6, 8.3}) {
+    for (double x : kCentres) {
+      for (double y : kCentres) {
+        CCircleInfo<TBpp64> info;
+        info.color = TBpp64{1000, 30000, 60000, 65535};
+        info.alpha = 40000;
+        const int N = circle_detail::SampleGrid(info.sample);
+        const NRECT box(int(std::floor(x - r)) - 1, int(std::floor(y - r)) - 1,
+                        int(2 * r) + 4, int(2 * r) + 4);
+        const CSmallDabShape* shape = SmallDabShape(x, y, r, N);
+        std::vector<CFillCircleTiledParam> prms;
+        std::vector<CImage64> walk, tileByTile;
+        bool fits = true;
+        for (int cell = 0; cell < 4; ++cell) {
+          CFillCircleTiledParam prm =
+              circle_test::CellRecord(cell & 1, cell >> 1, CCirclePos{x, y, r}, box);
+          prm.shape = shape;
+          CSmallDabShape::Key local =
+              CSmallDabShape::Key::Of(x - prm.tileX, y - prm.tileY, r, N);
+          local.fxN += int64_t{N} * prm.tileX;
+          local.fx8 += 8 * int64_t{prm.tileX};
+          local.fyN += int64_t{N} * prm.tileY;
+          local.fy8 += 8 * int64_t{prm.tileY};
+          fits = fits && local == shape->key;
+          prms.push_back(prm);
+          CImage64 tile(128, 128);
+          for (int i = 0; i < 128 * 128; ++i) {
+            tile.Pixels()[i] = TBpp64{uint16_t(i * 7), uint16_t(i * 13), uint16_t(i), uint16_t(i * 31)};
+          }
+          tileByTile.push_back(tile);
+          walk.push_back(std::move(tile));
+        }
+        std::vector<CImage64*> tiles;
+        std::vector<const CFillCircleTiledParam*> ptrs;
+        for (size_t i = 0; i < prms.size(); ++i) {
+          tiles.push_back(&walk[i]);
+          ptrs.push_back(&prms[i]);
+        }
+        const bool took = CFillCircleTiledUtil::FillSmallRows(&info, tiles.data(), ptrs.data(), 4);
+        ASSERT_EQ(fits, took) << "r " << r << " centre " << x << "," << y;
+        (took ? walked : refused) += 1;
+        for (size_t i = 0; i < prms.size(); ++i) {
+          if (took) CFillCircleTiledUtil::FillSmall(&info, &tileByTile[i], prms[i]);
+          ASSERT_EQ(0, std::memcmp(walk[i].Pixels(), tileByTile[i].Pixels(), kBytes))
+              << "r " << r << " centre " << x << "," << y << " tile " << i
+              << (took ? ": walked" : ": refused, yet changed");
+        }
+      }
+    }
+  }
+  EXPECT_GE(walked, 4);
+  EXPECT_GE(refused, 20);
 }
 
 }  // namespace
