@@ -47,6 +47,11 @@ inline int64_t FloorToInt64(double v) {
 
 }  // namespace
 
+void CSmallDabShape::Key::PartsOf(double v, int N, int64_t& fN, int64_t& f8) {
+  fN = FloorToInt64(v * N);
+  f8 = FloorToInt64(8.0 * v);
+}
+
 CSmallDabShape::Key CSmallDabShape::Key::Of(double x, double y, double r, int N) {
   Key k;
   k.N = N;

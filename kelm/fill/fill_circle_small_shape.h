@@ -44,6 +44,8 @@ struct CSmallDabShape {
     int32_t N = 0;
     bool operator==(const Key&) const = default;
     static Key Of(double x, double y, double r, int N);
+    // Of's parts of one coordinate v alone: floor(N v) and floor(8 v).
+    static void PartsOf(double v, int N, int64_t& fN, int64_t& f8);
   };
   Key key;
   // Pixel rows [y0, y0 + rows.size()) of the frame. Outside them no pixel has a corner inside

@@ -1300,6 +1300,135 @@ inline void CopyPiece64(TBpp64* d, const TBpp64* s, int m) {
   }
 }
 
+// The gathered pieces' pass, in two steps: Gather copies the n pixels of the rows at rowAt
+// (rowLen pixels each) side by side into px, from where they lie; Blend pads them to whole blocks
+// with dead ones, blends them by the block kernel at their opacities vs and flags live (with
+// room for 7 past n), and copies them back. The batch gathers before it makes the opacities it
+// queued, so that the copy's stores are done with when the kernel loads the blocks (loaded at
+// once, a block over two pieces' stores waited for both). The AVX2 forms are the same steps in
+// 32-byte moves (a 32-byte copy is two 16-byte ones otherwise): a piece of 5 to 8 pixels takes
+// two loads and two stores each way instead of four.
+__attribute__((always_inline)) inline void GatherPieces64Body(TBpp64* px, TBpp64* const* rowAt,
+                                                              const int* rowLen, int rows) {
+  int at = 0;
+  for (int r = 0; r < rows; ++r) {
+    CopyPiece64(px + at, rowAt[r], rowLen[r]);
+    at += rowLen[r];
+  }
+}
+__attribute__((always_inline)) inline void BlendPieces64Body(TBpp64* px, TBpp64* const* rowAt,
+                                                             const int* rowLen, int rows, int n,
+                                                             uint32_t* vs, uint8_t* live,
+                                                             const TBpp64& colour) {
+  const int total = (n + 7) & ~7;
+  for (int j = n; j < total; ++j) {
+    std::memset(static_cast<void*>(px + j), 0, sizeof(TBpp64));
+    vs[j] = 0;
+    live[j] = 0;
+  }
+  const int done = blt8_detail::Over64Block(px, live, vs, total, colour);
+  for (int j = done; j < total; ++j) {
+    if (live[j]) PixelSetFastDA_Inline(px + j, colour, uint64_t{vs[j]});
+  }
+  int at = 0;
+  for (int r = 0; r < rows; ++r) {
+    CopyPiece64(rowAt[r], px + at, rowLen[r]);
+    at += rowLen[r];
+  }
+}
+
+void GatherPieces64Base(TBpp64* px, TBpp64* const* rowAt, const int* rowLen, int rows) {
+  GatherPieces64Body(px, rowAt, rowLen, rows);
+}
+void BlendPieces64Base(TBpp64* px, TBpp64* const* rowAt, const int* rowLen, int rows, int n,
+                       uint32_t* vs, uint8_t* live, const TBpp64& colour) {
+  BlendPieces64Body(px, rowAt, rowLen, rows, n, vs, live, colour);
+}
+
+#if defined(__x86_64__)
+// CopyPiece64 in 32-byte moves.
+__attribute__((target("avx2"), always_inline)) inline void CopyPieceAvx2(TBpp64* d,
+                                                                         const TBpp64* s, int m) {
+  auto move4 = [](TBpp64* to, const TBpp64* from) __attribute__((target("avx2"), always_inline)) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to),
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)));
+  };
+  if (m >= 4) {
+    for (int i = 0; i + 4 < m; i += 4) move4(d + i, s + i);
+    move4(d + m - 4, s + m - 4);
+  } else if (m >= 2) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + m - 2));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), a);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + m - 2), b);
+  } else if (m == 1) {
+    *d = *s;
+  }
+}
+
+__attribute__((target("avx2"))) void GatherPieces64Avx2(TBpp64* px, TBpp64* const* rowAt,
+                                                        const int* rowLen, int rows) {
+  int at = 0;
+  for (int r = 0; r < rows; ++r) {
+    CopyPieceAvx2(px + at, rowAt[r], rowLen[r]);
+    at += rowLen[r];
+  }
+}
+__attribute__((target("avx2"))) void BlendPieces64Avx2(TBpp64* px, TBpp64* const* rowAt,
+                                                       const int* rowLen, int rows, int n,
+                                                       uint32_t* vs, uint8_t* live,
+                                                       const TBpp64& colour) {
+  const int total = (n + 7) & ~7;
+  for (int j = n; j < total; ++j) {
+    std::memset(static_cast<void*>(px + j), 0, sizeof(TBpp64));
+    vs[j] = 0;
+    live[j] = 0;
+  }
+  const int done = blt8_detail::Over64Block(px, live, vs, total, colour);
+  for (int j = done; j < total; ++j) {
+    if (live[j]) PixelSetFastDA_Inline(px + j, colour, uint64_t{vs[j]});
+  }
+  int at = 0;
+  for (int r = 0; r < rows; ++r) {
+    CopyPieceAvx2(rowAt[r], px + at, rowLen[r]);
+    at += rowLen[r];
+  }
+}
+#endif
+
+bool HasPieces64Avx2() {
+#if defined(__x86_64__)
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+#else
+  return false;
+#endif
+}
+
+// The steps of level: 0 the baseline, 2 AVX2 (the processor must have it).
+inline void GatherPieces64(int level, TBpp64* px, TBpp64* const* rowAt, const int* rowLen,
+                           int rows) {
+#if defined(__x86_64__)
+  if (level == 2) return GatherPieces64Avx2(px, rowAt, rowLen, rows);
+#endif
+  (void)level;
+  GatherPieces64Base(px, rowAt, rowLen, rows);
+}
+inline void BlendPieces64(int level, TBpp64* px, TBpp64* const* rowAt, const int* rowLen,
+                          int rows, int n, uint32_t* vs, uint8_t* live, const TBpp64& colour) {
+#if defined(__x86_64__)
+  if (level == 2) return BlendPieces64Avx2(px, rowAt, rowLen, rows, n, vs, live, colour);
+#endif
+  (void)level;
+  BlendPieces64Base(px, rowAt, rowLen, rows, n, vs, live, colour);
+}
+
+// The widest steps the processor has.
+inline int PiecesLevel() {
+  static const int level = HasPieces64Avx2() ? 2 : 0;
+  return level;
+}
+
 struct DabRowBatch64 {
   static constexpr int kPixels = 256;
   static constexpr int kRows = 64;
@@ -1340,9 +1469,9 @@ struct DabRowBatch64 {
   void Reserve(int m, const TBpp64& colour, int pieces = 1) {
     if (n + m > kPixels || rows + pieces > kRows) Pass(colour);
   }
-  // Takes in the row's m pixels at p; their opacities and flags go to vs + n and live + n.
+  // Takes the row's m pixels at p, read at the pass (nothing else writes them before it); their
+  // opacities and flags go to vs + n and live + n.
   void Add(TBpp64* p, int m) {
-    CopyPiece64(Px() + n, p, m);
     rowAt[rows] = p;
     rowLen[rows] = m;
     ++rows;
@@ -1358,6 +1487,8 @@ struct DabRowBatch64 {
     airKind = kind;
   }
   void Pass(const TBpp64& colour) {
+    const int level = PiecesLevel();
+    if (n >= kScalarBelow) GatherPieces64(level, Px(), rowAt, rowLen, rows);
     FlushEdges();
     if (airCount > 0) {
       AirWeightsRuns(reinterpret_cast<const CAirRun*>(airRaw), airCount, airTable, airBase,
@@ -1376,21 +1507,7 @@ struct DabRowBatch64 {
       rows = n = 0;
       return;
     }
-    const int total = (n + 7) & ~7;
-    for (int j = n; j < total; ++j) {
-      std::memset(static_cast<void*>(Px() + j), 0, sizeof(TBpp64));
-      vs[j] = 0;
-      live[j] = 0;
-    }
-    const int done = blt8_detail::Over64Block(Px(), live, vs, total, colour);
-    for (int j = done; j < total; ++j) {
-      if (live[j]) PixelSetFastDA_Inline(Px() + j, colour, uint64_t{vs[j]});
-    }
-    int at = 0;
-    for (int r = 0; r < rows; ++r) {
-      CopyPiece64(rowAt[r], Px() + at, rowLen[r]);
-      at += rowLen[r];
-    }
+    BlendPieces64(level, Px(), rowAt, rowLen, rows, n, vs, live, colour);
     rows = n = 0;
   }
 };
@@ -1513,10 +1630,14 @@ struct SmallEdge16 {
     }
     if (!on) return;
     // SmallValue's steps for a rim pixel before the falloff: coverage, then the flat mask.
-    for (int i = 0; i < CEdgeRow16::kCovers; ++i) {
-      const uint32_t c = i <= s.N * s.N ? s.covOf[i] : 0;
-      edgeRow.cover[i] = prm.maskFlat != 255 ? R8(c * prm.maskFlat) : c;
+    // covOf holds counts 0..N^2 (N^2 < kCovers); unmasked they are copied at once.
+    const int last = s.N * s.N;
+    if (prm.maskFlat == 255) {
+      std::memcpy(edgeRow.cover, s.covOf, sizeof(uint32_t) * size_t(last + 1));
+    } else {
+      for (int i = 0; i <= last; ++i) edgeRow.cover[i] = R8(s.covOf[i] * prm.maskFlat);
     }
+    std::fill(edgeRow.cover + last + 1, edgeRow.cover + CEdgeRow16::kCovers, 0u);
     edgeRow.run = runV;
     edgeRow.N = s.N;
     edgeRow.table = airRuns ? prm.airTable : nullptr;
@@ -2441,6 +2562,12 @@ bool SmallDabBlock(const CFillCircleTiledParam* const* params, int n, const CSma
     y0 = std::min(y0, params[i]->tileY);
   }
   at[0][0] = at[0][1] = at[1][0] = at[1][1] = -1;
+  // Each record's key is the shape's shifted by its cell when its x parts and its y parts are:
+  // its radius is the first record's, and the callers hold the shape's key to that record's (in
+  // image coordinates) on the grid subN. The records of a column share the x parts, those of a
+  // row the y parts, so each column and row is checked once.
+  if (shape.key.N != subN) return false;
+  int columnFits[2] = {-1, -1}, rowFits[2] = {-1, -1};
   for (int i = 0; i < n; ++i) {
     const CFillCircleTiledParam& q = *params[i];
     const bool same = q.x == p0.x && q.y == p0.y && q.r == p0.r && q.whole == 0 &&
@@ -2452,9 +2579,21 @@ bool SmallDabBlock(const CFillCircleTiledParam* const* params, int n, const CSma
     int& slot = at[cy / 128][cx / 128];
     if (slot >= 0) return false;
     slot = i;
-    const CSmallDabShape::Key local =
-        CSmallDabShape::Key::Of(q.x - q.tileX, q.y - q.tileY, q.r, subN);
-    if (!ShapeFits(shape, local, q.tileX, q.tileY)) return false;
+    int& columnFit = columnFits[cx / 128];
+    if (columnFit < 0) {
+      int64_t fN, f8;
+      CSmallDabShape::Key::PartsOf(q.x - q.tileX, subN, fN, f8);
+      columnFit = fN + int64_t{subN} * q.tileX == shape.key.fxN &&
+                  f8 + 8 * int64_t{q.tileX} == shape.key.fx8;
+    }
+    int& rowFit = rowFits[cy / 128];
+    if (rowFit < 0) {
+      int64_t fN, f8;
+      CSmallDabShape::Key::PartsOf(q.y - q.tileY, subN, fN, f8);
+      rowFit = fN + int64_t{subN} * q.tileY == shape.key.fyN &&
+               f8 + 8 * int64_t{q.tileY} == shape.key.fy8;
+    }
+    if (columnFit == 0 || rowFit == 0) return false;
     if (q.clip.width <= 0 || q.clip.height <= 0) return false;
   }
   for (auto& band : at) {
@@ -2869,6 +3008,26 @@ bool FillSmallMixRowsOf(const CCircleInfo<TBpp64>* info, CImage64* const* tiles,
 }
 
 }  // namespace
+
+bool BlendPieces64At(int level, TBpp64* const* rowAt, const int* rowLen, int count,
+                     const uint32_t* vs, const uint8_t* live, TBpp64 colour) {
+  if (level == 2 && !HasPieces64Avx2()) return false;
+  if (level != 0 && level != 2) return false;
+  constexpr int kMax = DabRowBatch64::kPixels;
+  int n = 0;
+  for (int r = 0; r < count; ++r) n += rowLen[r];
+  if (count < 0 || n > kMax) return false;
+  if (n == 0) return true;
+  alignas(TBpp64) unsigned char raw[sizeof(TBpp64) * (kMax + 8)];
+  uint32_t v[kMax + 8];
+  uint8_t l[kMax + 8];
+  std::memcpy(v, vs, sizeof(uint32_t) * size_t(n));
+  std::memcpy(l, live, size_t(n));
+  TBpp64* px = reinterpret_cast<TBpp64*>(raw);
+  GatherPieces64(level, px, rowAt, rowLen, count);
+  BlendPieces64(level, px, rowAt, rowLen, count, n, v, l, colour);
+  return true;
+}
 
 bool CFillCircleTiledUtil::FillSmallMixRows(const CCircleInfo<TBpp64>* info,
                                             CImage64* const* tiles,

@@ -56,6 +56,14 @@ struct CFillCircleTiledParam {
 bool MixRow64At(int level, TBpp64* p, const TBpp64* src, TBpp64 colour, const uint32_t* vs,
                 const uint8_t* live, int m, bool source, bool keepAlpha);
 
+// The pass of a 64-bit small dab's gathered row pieces: count pieces, rowLen[i] pixels at
+// rowAt[i] (apart from each other, 256 pixels at most in all), their pixels in order at opacities
+// vs and live flags live, blended by the plain rule in an opaque colour (PixelSetFastDA) through
+// the block kernel. Level 0 the baseline form, 2 the AVX2 one. False, with nothing written, where the
+// processor lacks the level or the pieces hold too many pixels.
+bool BlendPieces64At(int level, TBpp64* const* rowAt, const int* rowLen, int count,
+                     const uint32_t* vs, const uint8_t* live, TBpp64 colour);
+
 class CFillCircleTiledUtil {
  public:
   // One dab into one tile: flat when `whole`, else FillLarge from radius 50, FillSmall below.
