@@ -1300,6 +1300,22 @@ inline void CopyPiece64(TBpp64* d, const TBpp64* s, int m) {
   }
 }
 
+// The gathered pixels padded to whole blocks with dead ones and blended in place; shared by both
+// forms of the pass, which differ only in their copies.
+__attribute__((always_inline)) inline void PadBlendPieces64(TBpp64* px, int n, uint32_t* vs, uint8_t* live,
+                                                            const TBpp64& colour) {
+  const int total = (n + 7) & ~7;
+  for (int j = n; j < total; ++j) {
+    std::memset(static_cast<void*>(px + j), 0, sizeof(TBpp64));
+    vs[j] = 0;
+    live[j] = 0;
+  }
+  const int done = blt8_detail::Over64Block(px, live, vs, total, colour);
+  for (int j = done; j < total; ++j) {
+    if (live[j]) PixelSetFastDA_Inline(px + j, colour, uint64_t{vs[j]});
+  }
+}
+
 // The gathered pieces' pass, in two steps: Gather copies the n pixels of the rows at rowAt
 // (rowLen pixels each) side by side into px, from where they lie; Blend pads them to whole blocks
 // with dead ones, blends them by the block kernel at their opacities vs and flags live (with
@@ -1320,16 +1336,7 @@ __attribute__((always_inline)) inline void BlendPieces64Body(TBpp64* px, TBpp64*
                                                              const int* rowLen, int rows, int n,
                                                              uint32_t* vs, uint8_t* live,
                                                              const TBpp64& colour) {
-  const int total = (n + 7) & ~7;
-  for (int j = n; j < total; ++j) {
-    std::memset(static_cast<void*>(px + j), 0, sizeof(TBpp64));
-    vs[j] = 0;
-    live[j] = 0;
-  }
-  const int done = blt8_detail::Over64Block(px, live, vs, total, colour);
-  for (int j = done; j < total; ++j) {
-    if (live[j]) PixelSetFastDA_Inline(px + j, colour, uint64_t{vs[j]});
-  }
+  PadBlendPieces64(px, n, vs, live, colour);
   int at = 0;
   for (int r = 0; r < rows; ++r) {
     CopyPiece64(rowAt[r], px + at, rowLen[r]);
@@ -1378,16 +1385,7 @@ __attribute__((target("avx2"))) void BlendPieces64Avx2(TBpp64* px, TBpp64* const
                                                        const int* rowLen, int rows, int n,
                                                        uint32_t* vs, uint8_t* live,
                                                        const TBpp64& colour) {
-  const int total = (n + 7) & ~7;
-  for (int j = n; j < total; ++j) {
-    std::memset(static_cast<void*>(px + j), 0, sizeof(TBpp64));
-    vs[j] = 0;
-    live[j] = 0;
-  }
-  const int done = blt8_detail::Over64Block(px, live, vs, total, colour);
-  for (int j = done; j < total; ++j) {
-    if (live[j]) PixelSetFastDA_Inline(px + j, colour, uint64_t{vs[j]});
-  }
+  PadBlendPieces64(px, n, vs, live, colour);
   int at = 0;
   for (int r = 0; r < rows; ++r) {
     CopyPieceAvx2(rowAt[r], px + at, rowLen[r]);

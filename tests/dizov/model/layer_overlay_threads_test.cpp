@@ -6,13 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "dizov/model/layer_overlay.h"
 #include "tests/support/thread_limit.h"
+#include "tests/support/tiled_cells.h"
 
 namespace kelm {
 namespace {
@@ -43,36 +43,10 @@ CDizovLayerOverlayProp OverlayThreadsPlace(double x, double y, double mx, double
   return p;
 }
 
-// Every cell of b as in a: size, tile or flat colour, change counter, pixels.
-void ExpectOverlayThreadsSame(const CDizovLayerOverlay::Tile32& a, const CDizovLayerOverlay::Tile32& b,
-                              const std::string& what) {
-  ASSERT_EQ(a.Width(), b.Width()) << what;
-  ASSERT_EQ(a.Height(), b.Height()) << what;
-  int cells = 0, pixels = 0, counters = 0;
-  for (int r = 0; r < a.Rows(); ++r) {
-    for (int c = 0; c < a.Columns(); ++c) {
-      const int i = a.CellIndex(c, r);
-      counters += a.Counter(i).count != b.Counter(i).count;
-      const CImage32* ta = a.Tile(c, r);
-      const CImage32* tb = b.Tile(c, r);
-      if ((ta == nullptr) != (tb == nullptr) || (ta == nullptr && a.Color(c, r) != b.Color(c, r))) {
-        ++cells;
-        continue;
-      }
-      if (ta == nullptr) continue;
-      for (int y = 0; y < 128; ++y)
-        pixels += std::memcmp(ta->PixelAddress(0, y), tb->PixelAddress(0, y), 128 * sizeof(TBpp32)) != 0;
-    }
-  }
-  EXPECT_EQ(cells, 0) << what << ": cells tiled or flat differently";
-  EXPECT_EQ(counters, 0) << what << ": change counters";
-  EXPECT_EQ(pixels, 0) << what << ": tile rows of other pixels";
-}
-
 void ExpectOverlayThreadsLevels(const CDizovLayerOverlay& windowed, const CDizovLayerOverlay& serial) {
-  ExpectOverlayThreadsSame(serial.image, windowed.image, "image");
+  velmio_test::ExpectTiledCellsSame(serial.image, windowed.image, "image");
   for (int k = 1; k <= 10; ++k)
-    ExpectOverlayThreadsSame(*serial.mipmap.levels[k], *windowed.mipmap.levels[k], "level " + std::to_string(k));
+    velmio_test::ExpectTiledCellsSame(*serial.mipmap.levels[k], *windowed.mipmap.levels[k], "level " + std::to_string(k));
 }
 
 // Pictures over the seams of the threads' windows (rows 256 and 512, column 1024), overlapping

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <iterator>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "kelm/fill/fill_air_weights.h"
@@ -571,6 +572,50 @@ TEST(EdgeRows, EveryFormMatchesRowByRow) {
   EXPECT_GT(otherDivisor, 1000);
 }
 
+// A dab's values shared by its rows, for the tests below: grid N, a random run value and rim
+// coverage, and a random table of 16-bit weights for radius r, read through its words.
+void EdgeRowsShortTableDab(std::mt19937_64& rng, int N, double r, CEdgeRow16* e,
+                           std::vector<uint64_t>* table, CAirWords* entries) {
+  e->N = N;
+  e->run = uint32_t(rng() % 65536);
+  std::fill(std::begin(e->cover), std::end(e->cover), 0u);
+  for (int i = 0; i <= N * N; ++i) e->cover[i] = uint32_t(rng() % 65536);
+  table->assign(size_t((r + 5.0) * 4.0), 0);
+  for (uint64_t& w : *table) w = rng() % 65536;
+  ASSERT_TRUE(entries->Make(table->data(), int64_t(table->size()), 0, TAirWeight::kEntry));
+  e->table = table->data();
+  e->entries = entries;
+  e->limit = int64_t(4 * r);
+}
+
+// Every vector form's rows of the jobs `run` (whose outputs lie in got and live) against the
+// plain form's rows of `ref`: the same rows, their indices perhaps scaled.
+void ExpectEdgeRowsAsPlain(const CEdgeRow16& e, std::vector<CEdgeRowJob>& run,
+                           const std::vector<CEdgeRowJob>& ref, std::vector<uint32_t>& got,
+                           std::vector<uint8_t>& live, const std::string& where) {
+  const TEdgeRow16Fn plain = EdgeRow16For(0);
+  const int rows = int(run.size());
+  for (int level = 0; level < 3; ++level) {
+    const TEdgeRows16Fn fn = EdgeRows16For(level);
+    if (fn == nullptr) continue;
+    std::fill(got.begin(), got.end(), 0xDEADBEEFu);
+    std::fill(live.begin(), live.end(), uint8_t{7});
+    fn(e, run.data(), rows);
+    for (int q = 0; q < rows; ++q) {
+      const CEdgeRowJob& job = ref[size_t(q)];
+      std::vector<uint32_t> want(size_t(job.m) + 16);
+      std::vector<uint8_t> wantLive(size_t(job.m) + 16);
+      plain(e, job.k, want.data(), wantLive.data(), job.m, job.j0, job.j1, job.bx0, job.Index());
+      for (int j = 0; j < job.m; ++j) {
+        ASSERT_EQ(run[size_t(q)].vs[j], want[size_t(j)])
+            << "level " << level << " " << where << " row " << q << " j " << j;
+        ASSERT_EQ(run[size_t(q)].live[j], wantLive[size_t(j)])
+            << "level " << level << " " << where << " row " << q << " j " << j;
+      }
+    }
+  }
+}
+
 // The same rows with their index scaled by K (d, n, delta and s times K: every quotient, and so
 // every opacity, the same): the vector forms find a row's indices in narrower lanes where its
 // numerators and divisor allow, in doubles elsewhere, and the factors here put a dab's rows on
@@ -579,7 +624,6 @@ TEST(EdgeRows, EveryFormMatchesRowByRow) {
 TEST(EdgeRows, ScaledIndicesGiveTheSameRows) {
   std::mt19937_64 rng(23);
   auto pick = [&](int n) { return int(rng() % uint64_t(n)); };
-  const TEdgeRow16Fn plain = EdgeRow16For(0);
   const int64_t factors[] = {1,    3,    15,    16,          17,           255,
                              4096, 8191, 65537, int64_t{1} << 20, int64_t{1} << 27};
   int narrow = 0, wide = 0;
@@ -589,17 +633,9 @@ TEST(EdgeRows, ScaledIndicesGiveTheSameRows) {
     const int64_t r8 = int64_t(8 * r), r4 = int64_t(4 * r), rN = int64_t(N * r);
     const int64_t fx8 = pick(8 * 128), fy8 = pick(8 * 128), fxN = pick(N * 128);
     CEdgeRow16 e;
-    e.N = N;
-    e.run = uint32_t(rng() % 65536);
-    std::fill(std::begin(e.cover), std::end(e.cover), 0u);
-    for (int i = 0; i <= N * N; ++i) e.cover[i] = uint32_t(rng() % 65536);
-    std::vector<uint64_t> table(size_t((r + 5.0) * 4.0));
-    for (uint64_t& w : table) w = rng() % 65536;
+    std::vector<uint64_t> table;
     CAirWords entries;
-    ASSERT_TRUE(entries.Make(table.data(), int64_t(table.size()), 0, TAirWeight::kEntry));
-    e.table = table.data();
-    e.entries = &entries;
-    e.limit = r4;
+    ASSERT_NO_FATAL_FAILURE(EdgeRowsShortTableDab(rng, N, r, &e, &table, &entries));
     const int rows = int(2 * r) + 3;
     std::vector<std::vector<int32_t>> ks(static_cast<size_t>(rows));
     std::vector<CEdgeRowJob> jobs(static_cast<size_t>(rows));
@@ -646,27 +682,9 @@ TEST(EdgeRows, ScaledIndicesGiveTheSameRows) {
         (std::max(job.n, last) < (int64_t{1} << 30) && job.d < (int64_t{1} << 30) ? narrow
                                                                                  : wide) += 1;
       }
-      for (int level = 0; level < 3; ++level) {
-        const TEdgeRows16Fn fn = EdgeRows16For(level);
-        if (fn == nullptr) continue;
-        std::fill(got.begin(), got.end(), 0xDEADBEEFu);
-        std::fill(live.begin(), live.end(), uint8_t{7});
-        fn(e, scaled.data(), rows);
-        for (int q = 0; q < rows; ++q) {
-          const CEdgeRowJob& job = jobs[size_t(q)];
-          std::vector<uint32_t> want(size_t(job.m) + 16);
-          std::vector<uint8_t> wantLive(size_t(job.m) + 16);
-          plain(e, job.k, want.data(), wantLive.data(), job.m, job.j0, job.j1, job.bx0,
-                job.Index());
-          for (int j = 0; j < job.m; ++j) {
-            ASSERT_EQ(scaled[size_t(q)].vs[j], want[size_t(j)])
-                << "level " << level << " factor " << f << " case " << c << " row " << q
-                << " j " << j << " r " << r;
-            ASSERT_EQ(scaled[size_t(q)].live[j], wantLive[size_t(j)])
-                << "level " << level << " factor " << f << " case " << c << " row " << q;
-          }
-        }
-      }
+      ASSERT_NO_FATAL_FAILURE(ExpectEdgeRowsAsPlain(
+          e, scaled, jobs, got, live,
+          "factor " + std::to_string(f) + " case " + std::to_string(c) + " r " + std::to_string(r)));
     }
   }
   // Both sides of the bounds, often.
@@ -682,7 +700,6 @@ TEST(EdgeRows, ScaledIndicesGiveTheSameRows) {
 TEST(EdgeRows, RowsOfOneDivisorWithOtherSecondDifferences) {
   std::mt19937_64 rng(24);
   auto pick = [&](int n) { return int(rng() % uint64_t(n)); };
-  const TEdgeRow16Fn plain = EdgeRow16For(0);
   const int64_t scales[] = {1, 2, 5};
   int changed = 0;
   for (int c = 0; c < 300; ++c) {
@@ -691,17 +708,9 @@ TEST(EdgeRows, RowsOfOneDivisorWithOtherSecondDifferences) {
     const int64_t r8 = int64_t(8 * r), r4 = int64_t(4 * r), rN = int64_t(N * r);
     const int64_t fx8 = pick(8 * 128), fy8 = pick(8 * 128), fxN = pick(N * 128);
     CEdgeRow16 e;
-    e.N = N;
-    e.run = uint32_t(rng() % 65536);
-    std::fill(std::begin(e.cover), std::end(e.cover), 0u);
-    for (int i = 0; i <= N * N; ++i) e.cover[i] = uint32_t(rng() % 65536);
-    std::vector<uint64_t> table(size_t((r + 5.0) * 4.0));
-    for (uint64_t& w : table) w = rng() % 65536;
+    std::vector<uint64_t> table;
     CAirWords entries;
-    ASSERT_TRUE(entries.Make(table.data(), int64_t(table.size()), 0, TAirWeight::kEntry));
-    e.table = table.data();
-    e.entries = &entries;
-    e.limit = r4;
+    ASSERT_NO_FATAL_FAILURE(EdgeRowsShortTableDab(rng, N, r, &e, &table, &entries));
     const int rows = int(2 * r) + 3;
     std::vector<std::vector<int32_t>> ks(static_cast<size_t>(rows));
     std::vector<CEdgeRowJob> jobs(static_cast<size_t>(rows));
@@ -728,26 +737,8 @@ TEST(EdgeRows, RowsOfOneDivisorWithOtherSecondDifferences) {
       job.live = live.data() + size_t(q) * 512;
       changed += q > 0 && job.s != jobs[size_t(q) - 1].s;
     }
-    for (int level = 0; level < 3; ++level) {
-      const TEdgeRows16Fn fn = EdgeRows16For(level);
-      if (fn == nullptr) continue;
-      std::fill(got.begin(), got.end(), 0xDEADBEEFu);
-      std::fill(live.begin(), live.end(), uint8_t{7});
-      fn(e, jobs.data(), rows);
-      for (int q = 0; q < rows; ++q) {
-        const CEdgeRowJob& job = jobs[size_t(q)];
-        std::vector<uint32_t> want(size_t(job.m));
-        std::vector<uint8_t> wantLive(size_t(job.m));
-        plain(e, job.k, want.data(), wantLive.data(), job.m, job.j0, job.j1, job.bx0,
-              job.Index());
-        for (int j = 0; j < job.m; ++j) {
-          ASSERT_EQ(job.vs[j], want[size_t(j)])
-              << "level " << level << " case " << c << " row " << q << " j " << j;
-          ASSERT_EQ(job.live[j], wantLive[size_t(j)])
-              << "level " << level << " case " << c << " row " << q << " j " << j;
-        }
-      }
-    }
+    ASSERT_NO_FATAL_FAILURE(
+        ExpectEdgeRowsAsPlain(e, jobs, jobs, got, live, "case " + std::to_string(c)));
   }
   EXPECT_GT(changed, 3000);
 }

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include "kelm/pixel/mipmap_cells.h"
 #include "kelm/pixel/texmap.h"
 #include "tests/support/seeded_pixel.h"
+#include "tests/support/tiled_cells.h"
 
 namespace kelm {
 namespace {
@@ -56,29 +56,6 @@ void CellWindowsScene(CellWindowsTile32& img, uint32_t seed) {
   }
 }
 
-void CellWindowsExpectSame(const CellWindowsTile32& a, const CellWindowsTile32& b, const std::string& what) {
-  ASSERT_EQ(a.Width(), b.Width()) << what;
-  ASSERT_EQ(a.Height(), b.Height()) << what;
-  int cells = 0, rows = 0, counters = 0;
-  for (int r = 0; r < a.Rows(); ++r) {
-    for (int c = 0; c < a.Columns(); ++c) {
-      const int i = a.CellIndex(c, r);
-      counters += a.Counter(i).count != b.Counter(i).count;
-      const CImage32* ta = a.Tile(c, r);
-      const CImage32* tb = b.Tile(c, r);
-      if ((ta == nullptr) != (tb == nullptr) || (ta == nullptr && a.Color(c, r) != b.Color(c, r))) {
-        ++cells;
-      } else if (ta != nullptr) {
-        for (int y = 0; y < 128; ++y)
-          rows += std::memcmp(ta->PixelAddress(0, y), tb->PixelAddress(0, y), 128 * sizeof(TBpp32)) != 0;
-      }
-    }
-  }
-  EXPECT_EQ(cells, 0) << what << ": cells tiled or flat differently";
-  EXPECT_EQ(counters, 0) << what << ": change counters";
-  EXPECT_EQ(rows, 0) << what << ": tile rows of other pixels";
-}
-
 TEST(CellWindows, TexmapCellsEqualsTheWholeImage) {
   // Drawn one after the other: turned over the cell seams and past the edges, a sliver along a
   // seam, a triangle over four cells, one inside a single cell.
@@ -113,7 +90,7 @@ TEST(CellWindows, TexmapCellsEqualsTheWholeImage) {
           for (int c0 = (windowed.Columns() - 1) / split.columns * split.columns; c0 >= 0; c0 -= split.columns)
             for (const CTexmapVertex& c : corners)
               ASSERT_TRUE(TexmapCells(&info, &windowed, &src, &c, c0, c0 + split.columns, r0, r0 + split.rows));
-        CellWindowsExpectSame(whole, windowed, "image");
+        velmio_test::ExpectTiledCellsSame(whole, windowed, "image");
         if (HasFailure()) return;
       }
     }
@@ -151,7 +128,7 @@ TEST(CellWindows, MipmapCellsEqualTheFullLevelBuild) {
       for (int r0 = (windowed.Rows() - 1) / split.rows * split.rows; r0 >= 0; r0 -= split.rows)
         for (int c0 = (windowed.Columns() - 1) / split.columns * split.columns; c0 >= 0; c0 -= split.columns)
           BuildMipmapCells(&windowed, &from, c0, c0 + split.columns, r0, r0 + split.rows);
-      CellWindowsExpectSame(whole, windowed, "level");
+      velmio_test::ExpectTiledCellsSame(whole, windowed, "level");
       if (HasFailure()) return;
     }
   }
