@@ -203,13 +203,35 @@ inline bool MadeBelow(const CZeroGroups& g, int i) {
   return g.below != nullptr && i >= 0 && size_t(i) < g.below->size() && (*g.below)[size_t(i)] != 0;
 }
 
+// Whether a member of the group at (gx, gy) lies past the source grid: a group cut by the grid's
+// last odd column or row has no job there, and its quarters of the destination tile keep what
+// that tile held.
+template <class Tiled>
+bool PastGrid(const Tiled* src, int64_t c, int64_t r) {
+  return c >= src->Columns() || r >= src->Rows();
+}
+
 // Whether the 2 x 2 group of source tiles at (gx, gy) lies inside the update and every one of
-// them is a zero quarter.
+// them is a zero quarter. A group cut by the grid's edge counts when its members inside the grid
+// are inside the update and zero quarters, and the destination tile has no storage and is flat 0:
+// the first job would make it from that 0 (its quarters past the grid stay 0), and the Optimize
+// frees it as uniform. Over storage or another colour, the quarters past the grid would keep
+// pixels that this does not know.
 template <class Tiled, class P = typename Tiled::PixelType>
-bool ZeroGroup(const Tiled* src, int gx, int gy, const CZeroGroups& g) {
-  if (gx < g.c0 || gy < g.r0 || gx + 1 >= g.c1 || gy + 1 >= g.r1) return false;
+bool ZeroGroup(const Tiled* dst, const Tiled* src, int gx, int gy, const CZeroGroups& g) {
+  if (gx < g.c0 || gy < g.r0) return false;
+  const bool cutX = PastGrid(src, gx + 1, gy), cutY = PastGrid(src, gx, gy + 1);
+  if ((!cutX && gx + 1 >= g.c1) || (!cutY && gy + 1 >= g.r1)) return false;
+  if (cutX || cutY) {
+    P f{};
+    if (Probe(dst, int(int64_t(gx / 2) * kTile), int(int64_t(gy / 2) * kTile), &f) != nullptr || !(f == P{})) {
+      return false;
+    }
+  }
   for (int k = 0; k < 4; ++k) {
-    const int c = gx + (k & 1), r = gy + (k >> 1), i = src->CellIndex(c, r);
+    const int c = gx + (k & 1), r = gy + (k >> 1);
+    if (PastGrid(src, c, r)) continue;
+    const int i = src->CellIndex(c, r);
     if (g.below != nullptr ? MadeBelow(g, i)
                            : CMipmapBoostKnownCells::Known(src, i) == CMipmapBoostKnownCells::kZero) {
       continue;
@@ -221,9 +243,10 @@ bool ZeroGroup(const Tiled* src, int gx, int gy, const CZeroGroups& g) {
 }
 
 // The destination tile of a zero group left as its Optimize would leave it after the group's
-// four jobs: flat 0, with the changes those jobs count (see MakeJob: a job over an empty source
-// tile runs only once the destination has storage, and then counts twice; one over a cell made
-// flat below runs as over its tile of zeros and counts once); untouched when no job would run.
+// jobs: flat 0, with the changes those jobs count (see MakeJob: a job over an empty source tile
+// runs only once the destination has storage, and then counts twice; one over a cell made flat
+// below runs as over its tile of zeros and counts once; a member past the grid has no job);
+// untouched when no job would run.
 template <class Tiled, class P = typename Tiled::PixelType>
 void FlattenZeroGroup(Tiled* dst, const Tiled* src, int gx, int gy, CZeroGroups& g) {
   const int i = dst->CellIndex(gx / 2, gy / 2);
@@ -232,6 +255,7 @@ void FlattenZeroGroup(Tiled* dst, const Tiled* src, int gx, int gy, CZeroGroups&
   uint64_t counts = 0;
   for (int k = 0; k < 4; ++k) {
     const int c = gx + (k & 1), r = gy + (k >> 1);
+    if (PastGrid(src, c, r)) continue;
     P f{};
     const P* s = Probe(src, c * kTile, r * kTile, &f);
     if (s == nullptr && f == P{} && !MadeBelow(g, src->CellIndex(c, r))) {
@@ -258,7 +282,7 @@ template <class Tiled, class P = typename Tiled::PixelType>
 bool MakeJob(Tiled* dst, const Tiled* src, int tx, int ty, bool all,
              typename CMipmapBoostTread<P>::Param* job, CZeroGroups* groups,
              const std::vector<char>* zeroCells) {
-  if (groups != nullptr && ZeroGroup(src, tx & ~1, ty & ~1, *groups)) {
+  if (groups != nullptr && ZeroGroup(dst, src, tx & ~1, ty & ~1, *groups)) {
     if (tx % 2 == 0 && ty % 2 == 0) FlattenZeroGroup(dst, src, tx, ty, *groups);
     return false;
   }

@@ -50,9 +50,10 @@ struct CMipmapBoostTread {
 //
 // With `optimized`, the owner promises that every update of the pyramid's levels under the object
 // is followed by the pyramid's Optimize over the same rectangle (as a layer's update does). A
-// level-1 tile whose four source cells lie inside the update and are all kZero would be written
-// with 0 there and then freed as uniform; it is made flat 0 at once instead, with the change
-// counts of the writes, and level 2 reads it as those zeros. After the Optimize every level is
+// level-1 tile whose four source cells lie inside the update and are all kZero (or, for a tile
+// without storage and flat 0 over a group cut by the grid's edge, those of its cells inside the
+// grid) would be written with 0 there and then freed as uniform; it is made flat 0 at once
+// instead, with the change counts of the writes, and level 2 reads it as those zeros. After the Optimize every level is
 // what it would have been.
 class CMipmapBoostKnownCells {
  public:

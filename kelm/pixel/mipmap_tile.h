@@ -299,8 +299,9 @@ class CMipmapTile {
   }
 
   // Uniform tiles of every level under the rectangle (source pixels) become flat cells; stops at
-  // the first missing level. Cells of every level go to the job runner together once there are
-  // 16 or more (a whole layer's level 1 is read in full: a uniform tile to its end).
+  // the first missing level. Cells with storage of every level go to the job runner together once
+  // there are 16 or more (a whole layer's level 1 is read in full: a uniform tile to its end); a
+  // flat cell has nothing to do, and a pyramid of a cleared layer is nearly all flat cells.
   void Optimize(int x, int y, int w, int h) {
     auto forEachCell = [&](auto&& fn) {
       for (int k = 1; k <= N; ++k) {
@@ -312,7 +313,8 @@ class CMipmapTile {
         const int64_t c1 = std::min<int64_t>(int64_t(r.x) + r.width, level->Columns());
         const int64_t r1 = std::min<int64_t>(int64_t(r.y) + r.height, level->Rows());
         for (int64_t row = std::max(r.y, 0); row < r1; ++row)
-          for (int64_t c = std::max(r.x, 0); c < c1; ++c) fn(level, int(c), int(row));
+          for (int64_t c = std::max(r.x, 0); c < c1; ++c)
+            if (level->Tile(int(c), int(row)) != nullptr) fn(level, int(c), int(row));
       }
     };
     int64_t n = 0;

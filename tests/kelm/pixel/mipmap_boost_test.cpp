@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -542,7 +543,8 @@ TYPED_TEST(MipmapBoostOptimizedThreads, EmptiedGroupsFlatAsOptimizeLeavesThem) {
 // no one marked (the cells a growth adds) count as zero quarters too. Each layout is a grid of
 // source cells (r noise, z a tile of zeros known kZero, f known kZero and flat, p flat 0 and not
 // marked, q a tile of zeros not marked, c a flat colour), the first like a layer grown on its top
-// and left after a cut, with its last row and column partial and kept; traps in the levels above
+// and left after a cut, with its last row and column partial and kept, the last with zeros in the
+// grid's odd last column and row; traps in the levels above
 // (t storage, c a flat colour without storage) at (level, column, row). After the Optimize every
 // level equals the written one, cell for cell with counters, serially and at limits 1, 2 and 16.
 TYPED_TEST(MipmapBoostOptimizedThreads, ZeroGroupsFlatAtEveryLevelAsOptimizeLeavesThem) {
@@ -567,6 +569,13 @@ TYPED_TEST(MipmapBoostOptimizedThreads, ZeroGroupsFlatAtEveryLevelAsOptimizeLeav
       {{"ppzzzzqzr", "ppzzzzzzr", "zzzzcfzzr", "zzzzzzzzr", "ffffzzzzr", "ffffzzzzr", "zzzzzzzzr",
         "zzzzzzzzr", "rrrrrrrrr"},
        {{1, 0, 0, 'c'}, {2, 1, 0, 't'}, {2, 0, 1, 't'}, {3, 0, 0, 't'}}},
+      // Zeros up to the grid's odd last column and row (the cells a cut leaves in a grown
+      // layer), whose groups are cut by the edge: made flat at every level where the destination
+      // tile has no storage and is flat 0, so that no job makes it. A noise cell keeps its cut
+      // group; storage or a colour in a level's cut cell keeps its own pixels past the grid.
+      {{"zzzzzzzzz", "zzzzzzzzf", "rrzzzzzzz", "rrzzzzzzz", "zzzzzzzzp", "zzzzzzzzp", "zzzzzzzzr",
+        "zzzzzzzzz", "zfzpzzzzz"},
+       {{1, 4, 1, 't'}, {1, 2, 4, 'c'}, {2, 1, 2, 't'}, {3, 1, 0, 'c'}}},
   };
   std::mt19937 rng(9);
   P colour = MipmapRandomPixel(rng, P{});
@@ -601,6 +610,13 @@ TYPED_TEST(MipmapBoostOptimizedThreads, ZeroGroupsFlatAtEveryLevelAsOptimizeLeav
       if (l == 0 && rect.x == 0) {
         EXPECT_NE(written.levels[2]->Tile(1, 0), nullptr);
         EXPECT_EQ(flattened.levels[2]->Tile(1, 0), nullptr) << "a group of made cells writes nothing";
+      }
+      if (l == 2 && rect.x == 0) {
+        for (const auto& [level, c, r] : {std::array{1, 4, 0}, std::array{1, 4, 4}, std::array{2, 2, 2}}) {
+          EXPECT_NE(written.levels[level]->Tile(c, r), nullptr) << level << " " << c << "," << r;
+          EXPECT_EQ(flattened.levels[level]->Tile(c, r), nullptr)
+              << "a group cut by the grid's edge writes nothing: " << level << " " << c << "," << r;
+        }
       }
     });
   }
