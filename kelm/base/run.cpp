@@ -264,6 +264,7 @@ class Pool {
     // Read before the offer opens: watching workers take it at once and stop counting.
     const uint64_t watchBefore = watch_.load(std::memory_order_seq_cst);
     if (int(uint32_t(watchBefore)) < wanted) LearnWatch(b->clock, now);
+    if (lastWanted_.load(std::memory_order_relaxed) != wanted) lastWanted_.store(wanted, std::memory_order_relaxed);
     if (workers_.load(std::memory_order_relaxed) < kMaxWorkers && Free() < Asked() + wanted)
       StartWorkers(wanted);
     b->offer = int(o - offers_);
@@ -327,6 +328,7 @@ class Pool {
     lastDoneClock_.store(nullptr, std::memory_order_relaxed);
     lastDoneNs_.store(kNever, std::memory_order_relaxed);
     farGaps_.store(0, std::memory_order_relaxed);
+    lastWanted_.store(0, std::memory_order_relaxed);
   }
 
   // How long a worker that has just worked watches now (see LearnWatch).
@@ -374,9 +376,11 @@ class Pool {
   // run took 17 ms for 11.6 ms of work over 8. An offer that finds too few watching after a gap
   // since the last hand-off ended longer than the watch, and at most kMaxWatchNs, makes the next
   // watches twice that gap (up to kMaxWatchNs); a longer gap, which no watch bridges, halves them
-  // back towards the short one. So an idle pool spins at most kMaxWatchNs after its last run
-  // (workers at most NProcessorNum() - 1 of them: about 28 ms of processor time for 7 on 8
-  // threads), then sleeps, and runs far apart keep to the short watch.
+  // back towards the short one from the third such gap in a row (a commit's bursts of runs come
+  // 20-90 ms apart). So an idle pool spins at most kMaxWatchNs after its last run, at most
+  // NProcessorNum() - 1 workers of it (about 28 ms of processor time for 7 workers at 8 threads),
+  // then sleeps; runs far apart after a burst spin so after each of the next two and half as long
+  // at each one after, down to the short watch.
   static constexpr int64_t kMaxWatchNs = 4'000'000;
   static constexpr int64_t kNever = INT64_MIN / 2;
   static constexpr int kFarGapsKept = 2;
@@ -545,14 +549,15 @@ class Pool {
   // At the end of the short watch: true when the watch goes on to the length learned
   // (LearnWatch), counted from its start. Taken only then, so that batches following each other
   // at once cost no shared count, and for no more workers at a time than there are processors
-  // beside the caller's: on fewer processors than threads, more would take the caller's
-  // processor during its serial work.
+  // beside the caller's (on fewer processors than threads, more would take the caller's
+  // processor during its serial work) nor than the last offer wanted: seven workers left awake by
+  // 8-thread runs, spinning through 2-thread ones, made those 10-20 % slower on a busy machine.
   bool ExtendWatch(TRunClock clock, int64_t start, int64_t& end, bool& longWatch) {
     const int64_t learned = WatchNs();
     if (longWatch || learned <= kWorkerWatchNs || gRunClock.load(std::memory_order_relaxed) != clock ||
         stop_.load(std::memory_order_relaxed))
       return false;
-    const int most = NProcessorNum() - 1;
+    const int most = std::min(NProcessorNum() - 1, lastWanted_.load(std::memory_order_relaxed));
     int n = longWatchers_.load(std::memory_order_relaxed);
     do {
       if (n >= most) return false;
@@ -606,6 +611,7 @@ class Pool {
   std::atomic<int64_t> watchNs_{kWorkerWatchNs};
   std::atomic<int> longWatchers_{0};
   std::atomic<int> farGaps_{0};  // offers in a row that came after more than kMaxWatchNs
+  std::atomic<int> lastWanted_{0};  // workers the last offer asked for
 };
 
 // Runs jobs [first, first + count) of the list as one batch in slots 0 upward; true when it

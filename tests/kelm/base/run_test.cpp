@@ -979,6 +979,35 @@ TEST_F(RunThreads, WorkersWatchAcrossTheGapsOfRecentRuns) {
   EXPECT_TRUE(GapAfterWatchesEnd(100'000'000));
 }
 
+TEST_F(RunThreads, NoMoreWorkersWatchLongThanTheLastRunWanted) {
+  // Two 8-thread runs 1 ms apart make the watch 2 ms and leave seven workers watching; a 2-thread
+  // run follows at once. 1 ms later one worker still watches, not seven: workers awake from wider
+  // runs spinning through narrower ones made those slower on a busy machine.
+  if (NProcessorNum() < 3) GTEST_SKIP() << "too few processors to tell the bounds apart";
+  NSetRunSerialBelowNs(0);
+  StartTestClock();
+  ASSERT_TRUE(GapAfterWatchesEnd(100'000'000));
+  NSetMaxThread(8);
+  std::vector<BarrierSeen> seen(8);
+  std::vector<void*> list;
+  for (auto& s : seen) list.push_back(&s);
+  for (int run = 0; run < 2; ++run) {
+    if (run > 0) {
+      ASSERT_TRUE(GapAfterWatchesEnd(1'000'000));
+    }
+    gBarrier.Reset(8);
+    NRunInfo info(&BarrierJob);
+    NRun(&info, list);  // every worker joins: the barrier needs all 8
+    for (const BarrierSeen& s : seen) ASSERT_TRUE(s.met);
+  }
+  NSetMaxThread(2);
+  ASSERT_TRUE(GapRun());
+  gRunNowNs += 1'000'000;
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // a watch that ended has noticed
+  EXPECT_EQ(NRunWatchingWorkers(), 1);
+  EXPECT_TRUE(GapAfterWatchesEnd(100'000'000));
+}
+
 // The run of the test below on two processors; the workers watching 1 ms after the second of two
 // runs 1 ms apart, or -1 when a run went wrong.
 int WatchersOnTwoProcessors() {
