@@ -1003,7 +1003,8 @@ TEST_F(RunThreads, NoMoreWorkersWatchLongThanTheLastRunWanted) {
   NSetMaxThread(2);
   ASSERT_TRUE(GapRun());
   gRunNowNs += 1'000'000;
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // a watch that ended has noticed
+  // Up to 5 s for the watches that ended to notice (a busy machine, ThreadSanitizer).
+  EXPECT_TRUE(WaitUntil([] { return NRunWatchingWorkers() <= 1; }));
   EXPECT_EQ(NRunWatchingWorkers(), 1);
   EXPECT_TRUE(GapAfterWatchesEnd(100'000'000));
 }
@@ -1034,7 +1035,7 @@ int WatchersOnTwoProcessors() {
       if (!s.met) return -1;
   }
   gRunNowNs += 1'000'000;
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  WaitUntil([] { return NRunWatchingWorkers() <= 1; });  // the watches that ended have noticed
   return NRunWatchingWorkers();
 }
 
