@@ -979,33 +979,44 @@ TEST_F(RunThreads, WorkersWatchAcrossTheGapsOfRecentRuns) {
   EXPECT_TRUE(GapAfterWatchesEnd(100'000'000));
 }
 
-TEST_F(RunThreads, NoMoreWorkersWatchLongThanTheLastRunWanted) {
-  // Two 8-thread runs 1 ms apart make the watch 2 ms and leave seven workers watching; a 2-thread
-  // run follows at once. 1 ms later one worker still watches, not seven: workers awake from wider
-  // runs spinning through narrower ones made those slower on a busy machine.
-  if (NProcessorNum() < 3) GTEST_SKIP() << "too few processors to tell the bounds apart";
-  NSetRunSerialBelowNs(0);
-  StartTestClock();
-  ASSERT_TRUE(GapAfterWatchesEnd(100'000'000));
+// Two 8-thread runs 1 ms apart, then a 2-thread run at once; the workers watching 1 ms after it,
+// or -1 when a run went wrong.
+int WatchersAfterANarrowerRun() {
+  NRunForgetCosts();
+  if (!GapAfterWatchesEnd(100'000'000)) return -1;
   NSetMaxThread(8);
   std::vector<BarrierSeen> seen(8);
   std::vector<void*> list;
   for (auto& s : seen) list.push_back(&s);
   for (int run = 0; run < 2; ++run) {
-    if (run > 0) {
-      ASSERT_TRUE(GapAfterWatchesEnd(1'000'000));
-    }
+    if (run > 0 && !GapAfterWatchesEnd(1'000'000)) return -1;
     gBarrier.Reset(8);
     NRunInfo info(&BarrierJob);
     NRun(&info, list);  // every worker joins: the barrier needs all 8
-    for (const BarrierSeen& s : seen) ASSERT_TRUE(s.met);
+    for (const BarrierSeen& s : seen)
+      if (!s.met) return -1;
   }
   NSetMaxThread(2);
-  ASSERT_TRUE(GapRun());
+  if (!GapRun()) return -1;
   gRunNowNs += 1'000'000;
   // Up to 5 s for the watches that ended to notice (a busy machine, ThreadSanitizer).
-  EXPECT_TRUE(WaitUntil([] { return NRunWatchingWorkers() <= 1; }));
-  EXPECT_EQ(NRunWatchingWorkers(), 1);
+  WaitUntil([] { return NRunWatchingWorkers() <= 1; });
+  return NRunWatchingWorkers();
+}
+
+TEST_F(RunThreads, NoMoreWorkersWatchLongThanTheLastRunWanted) {
+  // The two 8-thread runs make the watch 2 ms and leave seven workers watching. 1 ms after the
+  // 2-thread run one worker still watches, not seven: workers awake from wider runs spinning
+  // through narrower ones made those slower on a busy machine. Tried up to three times, as a
+  // sleeping worker woken with those meant for a run may begin its watch after the test moved
+  // the clock (see WorkersWatchAcrossTheGapsOfRecentRuns).
+  if (NProcessorNum() < 3) GTEST_SKIP() << "too few processors to tell the bounds apart";
+  NSetRunSerialBelowNs(0);
+  StartTestClock();
+  int watching = 0;
+  for (int attempt = 0; attempt < 3; ++attempt)
+    if ((watching = WatchersAfterANarrowerRun()) == 1) break;
+  EXPECT_EQ(watching, 1);
   EXPECT_TRUE(GapAfterWatchesEnd(100'000'000));
 }
 
