@@ -248,7 +248,8 @@ class Pool {
   // Asks for up to `wanted` workers to claim jobs of the batch, starting workers as needed.
   // False when nothing was offered (the process is ending, or every offer slot is held by other
   // runs): the caller runs the batch alone.
-  bool Offer(Batch* b, int wanted) {
+  // `now`: the batch's clock read just before (no job ran since).
+  bool Offer(Batch* b, int wanted, int64_t now) {
     if (stop_.load(std::memory_order_acquire)) return false;
     Offered* o = nullptr;
     for (Offered& s : offers_) {
@@ -262,6 +263,8 @@ class Pool {
     if (o == nullptr) return false;
     // Read before the offer opens: watching workers take it at once and stop counting.
     const uint64_t watchBefore = watch_.load(std::memory_order_seq_cst);
+    if (int(uint32_t(watchBefore)) < wanted) LearnWatch(b->clock, now);
+    if (lastWanted_.load(std::memory_order_relaxed) != wanted) lastWanted_.store(wanted, std::memory_order_relaxed);
     if (workers_.load(std::memory_order_relaxed) < kMaxWorkers && Free() < Asked() + wanted)
       StartWorkers(wanted);
     b->offer = int(o - offers_);
@@ -313,6 +316,24 @@ class Pool {
     o.used.store(false, std::memory_order_release);
   }
 
+  // A hand-off ended at `now` on `clock` (read after Finish).
+  void Done(TRunClock clock, int64_t now) {
+    lastDoneClock_.store(clock, std::memory_order_relaxed);
+    lastDoneNs_.store(now, std::memory_order_relaxed);
+  }
+
+  // Back to the short watch after work, as before any run.
+  void ForgetWatch() {
+    watchNs_.store(kWorkerWatchNs, std::memory_order_relaxed);
+    lastDoneClock_.store(nullptr, std::memory_order_relaxed);
+    lastDoneNs_.store(kNever, std::memory_order_relaxed);
+    farGaps_.store(0, std::memory_order_relaxed);
+    lastWanted_.store(0, std::memory_order_relaxed);
+  }
+
+  // How long a worker that has just worked watches now (see LearnWatch).
+  int64_t WatchNs() const { return watchNs_.load(std::memory_order_relaxed); }
+
   int Workers() {
     std::lock_guard<std::mutex> lock(mutex_);
     return int(threads_.size());
@@ -348,6 +369,21 @@ class Pool {
   // that on two quiet cores every hand-off of 126 us jobs but a few lost to the caller alone.
   // Bounded, and only right after work: an idle pool still uses no processor time.
   static constexpr int64_t kWorkerWatchNs = 50'000;
+  // Runs that come in bursts, with serial work of 0.1-3 ms between them (a transform commit's
+  // runs, its perspective run 2-2.5 ms after the one before), found every worker asleep at the
+  // short watch: woken together, four of eight claimed at once and the rest 3-6 ms later, put on
+  // processors where another worker ran until the system spread them at its next tick, so the
+  // run took 17 ms for 11.6 ms of work over 8. An offer that finds too few watching after a gap
+  // since the last hand-off ended longer than the watch, and at most kMaxWatchNs, makes the next
+  // watches twice that gap (up to kMaxWatchNs); a longer gap, which no watch bridges, halves them
+  // back towards the short one from the third such gap in a row (a commit's bursts of runs come
+  // 20-90 ms apart). So an idle pool spins at most kMaxWatchNs after its last run, at most
+  // NProcessorNum() - 1 workers of it (about 28 ms of processor time for 7 workers at 8 threads),
+  // then sleeps; runs far apart after a burst spin so after each of the next two and half as long
+  // at each one after, down to the short watch.
+  static constexpr int64_t kMaxWatchNs = 4'000'000;
+  static constexpr int64_t kNever = INT64_MIN / 2;
+  static constexpr int kFarGapsKept = 2;
   static inline std::atomic<bool> gGone{false};
 
   // An offer slot's state: places still offered (claims), workers inside the batch, open.
@@ -432,14 +468,20 @@ class Pool {
     // work is wanted, so it watches first.
     watch_.fetch_add(1, std::memory_order_seq_cst);
     bool watch = true;
-    TRunClock watchClock = gRunClock.load(std::memory_order_relaxed);
-    int64_t watchEnd = NowNs(watchClock) + kWorkerWatchNs;
+    bool longWatch = false;  // holds a place among the workers watching longer
+    TRunClock watchClock = nullptr;
+    int64_t watchStart = 0;
+    int64_t watchEnd = 0;
+    BeginWatch(watchClock, watchStart, watchEnd);
     for (;;) {
       uint64_t seen = offerSeq_.load(std::memory_order_acquire);
       Offered* from = nullptr;
       Batch* b = TryClaim(from);
       // Offers others took first do not end the watch: a run's next batch may follow.
-      while (b == nullptr && watch && WatchForOffer(seen, watchClock, watchEnd)) {
+      while (b == nullptr && watch) {
+        if (!WatchForOffer(seen, watchClock, watchEnd) &&
+            !ExtendWatch(watchClock, watchStart, watchEnd, longWatch))
+          break;
         seen = offerSeq_.load(std::memory_order_acquire);
         b = TryClaim(from);
       }
@@ -447,6 +489,7 @@ class Pool {
         // Ending a watch without a batch counts in the upper half, in the same step.
         watch_.fetch_add(b != nullptr ? ~uint64_t{0} : kWatchEnded - 1, std::memory_order_seq_cst);
         watch = false;
+        EndWatch(longWatch);
       }
       if (b != nullptr) {
         int64_t mark = b->Now();
@@ -455,8 +498,7 @@ class Pool {
         // follow at once, does not wake or start another worker for it.
         watch_.fetch_add(1, std::memory_order_seq_cst);
         watch = true;
-        watchClock = gRunClock.load(std::memory_order_relaxed);
-        watchEnd = NowNs(watchClock) + kWorkerWatchNs;
+        BeginWatch(watchClock, watchStart, watchEnd);
         Leave(*from);
         continue;
       }
@@ -476,10 +518,58 @@ class Pool {
         // that they watch for its next ones (see RunBatch).
         watch_.fetch_add(1, std::memory_order_seq_cst);
         watch = true;
-        watchClock = gRunClock.load(std::memory_order_relaxed);
-        watchEnd = NowNs(watchClock) + kWorkerWatchNs;
+        BeginWatch(watchClock, watchStart, watchEnd);
       }
     }
+  }
+
+  // Called by an offer that finds fewer workers watching than it wants: the gap since the last
+  // hand-off ended sets the watch after work (see kMaxWatchNs). Racing callers only cost a guess.
+  void LearnWatch(TRunClock clock, int64_t now) {
+    const int64_t done = lastDoneNs_.load(std::memory_order_relaxed);
+    if (done == kNever || lastDoneClock_.load(std::memory_order_relaxed) != clock) return;
+    const int64_t gap = now - done;
+    const int64_t watch = watchNs_.load(std::memory_order_relaxed);
+    if (gap > kMaxWatchNs) {
+      if (farGaps_.fetch_add(1, std::memory_order_relaxed) >= kFarGapsKept)
+        watchNs_.store(std::max(watch / 2, kWorkerWatchNs), std::memory_order_relaxed);
+      return;
+    }
+    farGaps_.store(0, std::memory_order_relaxed);
+    if (gap > watch) watchNs_.store(std::min(2 * gap, kMaxWatchNs), std::memory_order_relaxed);
+  }
+
+  // Starts a worker's watch on the runner's clock as it is now, for the short watch.
+  void BeginWatch(TRunClock& clock, int64_t& start, int64_t& end) {
+    clock = gRunClock.load(std::memory_order_relaxed);
+    start = NowNs(clock);
+    end = start + kWorkerWatchNs;
+  }
+
+  // At the end of the short watch: true when the watch goes on to the length learned
+  // (LearnWatch), counted from its start. Taken only then, so that batches following each other
+  // at once cost no shared count, and for no more workers at a time than there are processors
+  // beside the caller's (on fewer processors than threads, more would take the caller's
+  // processor during its serial work) nor than the last offer wanted: seven workers left awake by
+  // 8-thread runs, spinning through 2-thread ones, made those 10-20 % slower on a busy machine.
+  bool ExtendWatch(TRunClock clock, int64_t start, int64_t& end, bool& longWatch) {
+    const int64_t learned = WatchNs();
+    if (longWatch || learned <= kWorkerWatchNs || gRunClock.load(std::memory_order_relaxed) != clock ||
+        stop_.load(std::memory_order_relaxed))
+      return false;
+    const int most = std::min(NProcessorNum() - 1, lastWanted_.load(std::memory_order_relaxed));
+    int n = longWatchers_.load(std::memory_order_relaxed);
+    do {
+      if (n >= most) return false;
+    } while (!longWatchers_.compare_exchange_weak(n, n + 1, std::memory_order_relaxed));
+    longWatch = true;
+    end = start + learned;
+    return true;
+  }
+
+  void EndWatch(bool& longWatch) {
+    if (longWatch) longWatchers_.fetch_sub(1, std::memory_order_relaxed);
+    longWatch = false;
   }
 
   // True when an offer newer than `seen` was made, false at `end` on `clock`, at once when the
@@ -512,6 +602,16 @@ class Pool {
   std::atomic<int> waiters_{0};  // callers asleep in Finish
   std::atomic<uint64_t> offerSeq_{0};  // offers made so far
   std::atomic<bool> stop_{false};
+  // The watch after work (LearnWatch), when and on which clock the last hand-off ended, and the
+  // workers watching longer than kWorkerWatchNs now. Apart from what watchers spin on: the caller
+  // writes here after every hand-off, and sharing their line cost batches of 5 us at 2 threads
+  // a fifth more.
+  alignas(64) std::atomic<int64_t> lastDoneNs_{kNever};
+  std::atomic<TRunClock> lastDoneClock_{nullptr};
+  std::atomic<int64_t> watchNs_{kWorkerWatchNs};
+  std::atomic<int> longWatchers_{0};
+  std::atomic<int> farGaps_{0};  // offers in a row that came after more than kMaxWatchNs
+  std::atomic<int> lastWanted_{0};  // workers the last offer asked for
 };
 
 // Runs jobs [first, first + count) of the list as one batch in slots 0 upward; true when it
@@ -577,7 +677,7 @@ bool RunBatch(TRunFunc func, const std::vector<void*>& params, int64_t first, in
   bool handedOut = false;
   // The offer is no job's work: the caller's timing starts again after it.
   int64_t mark = t0;
-  if (pool != nullptr && !small && !kept && pool->Offer(&b, helpers)) {
+  if (pool != nullptr && !small && !kept && pool->Offer(&b, helpers, t0)) {
     handedOut = true;
     mark = b.Now();
   }
@@ -598,7 +698,7 @@ bool RunBatch(TRunFunc func, const std::vector<void*>& params, int64_t first, in
       if (k >= b.shared) break;
       const int left = b.shared - k;
       if (left >= 2 && b.callerJobs > 1 && mark - t0 >= bound && left * CallerNsPerJob(b) >= bound) {
-        if (pool->Offer(&b, left - 1)) {
+        if (pool->Offer(&b, left - 1, mark)) {
           handedOut = true;
           mark = b.Now();
         }
@@ -613,7 +713,9 @@ bool RunBatch(TRunFunc func, const std::vector<void*>& params, int64_t first, in
     pool->Finish(&b);
     ++tRunCounts.handOuts;
   }
-  const int64_t wallNs = handedOut ? b.Now() - t0 : 0;  // read only after a hand-off
+  const int64_t doneNs = handedOut ? b.Now() : 0;  // read only after a hand-off
+  if (handedOut) pool->Done(b.clock, doneNs);
+  const int64_t wallNs = handedOut ? doneNs - t0 : 0;
   // Every worker has left the batch here, so its sums are complete.
   const int workerJobs = b.workerJobs.load(std::memory_order_relaxed);
   if (b.callerJobs > 0 || workerJobs > 0) {
@@ -704,6 +806,7 @@ int NRunWatchingWorkers() {
 
 void NRunForgetCosts() {
   for (CostEntry& e : gCost) ForgetCostEntry(e, nullptr);
+  if (Pool* pool = Pool::Get()) pool->ForgetWatch();
 }
 
 int NRunWorkerCount() {

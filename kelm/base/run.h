@@ -97,8 +97,9 @@ struct NRunCounts {
 NRunCounts NRunCallerCounts();
 // Workers that have just left a batch, or were woken, and watch for the next one now.
 int NRunWatchingWorkers();
-// Forgets what earlier runs taught the runner about the cost of their job functions and about
-// hand-offs that lost, so that a test starts as a process's first run of its function would.
+// Forgets what earlier runs taught the runner about the cost of their job functions, about
+// hand-offs that lost and about the gaps between runs (how long workers watch after work), so
+// that a test starts as a process's first run of its function would.
 void NRunForgetCosts();
 // Worker threads alive now (they are started on first need and ended at exit).
 int NRunWorkerCount();

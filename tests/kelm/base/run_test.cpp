@@ -13,6 +13,7 @@
 #include <ctime>
 #include <mutex>
 #include <random>
+#include <sched.h>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -893,6 +894,174 @@ TEST_F(RunThreads, AJobHeldUpNeitherHandsOutItsBatchNorTheNext) {
   NRun(&next, list);
   EXPECT_EQ(next.status, 2);
   EXPECT_EQ(HandOuts() - before, 0) << "the next batch was handed out";
+}
+
+// ---- How long workers watch after work ----
+//
+// On the test clock, which stands still unless the test moves it, a watch ends only once the test
+// has moved the clock past it: whether workers still watch some time after a run shows how long
+// their watch after work is.
+
+// Two jobs: the one on the calling thread waits (up to 5 s) until a worker has run the other, so
+// that a worker leaves the batch, and begins its watch, before the run returns.
+std::atomic<bool> gGapRunJoined{false};
+void GapRunJob(void*) {
+  if (OnCaller())
+    WaitUntil([] { return gGapRunJoined.load(); });
+  else
+    gGapRunJoined = true;
+}
+
+// One run handed out; false when no worker joined it.
+bool GapRun() {
+  gGapRunJoined = false;
+  std::vector<int> params(2, 0);
+  NRunInfo info(&GapRunJob);
+  NRun(&info, IntPointers(params));
+  return info.status == 2 && gGapRunJoined.load();
+}
+
+// Moves the test clock on and waits until no worker watches any more.
+bool GapAfterWatchesEnd(int64_t ns) {
+  gRunNowNs += ns;
+  return WaitUntil([] { return NRunWatchingWorkers() == 0; });
+}
+
+// A run, then a run after each gap (every worker asleep by then), then the clock moved on by
+// `probeUs` after the last run.
+struct GapCase {
+  const char* what;
+  std::vector<int64_t> gapsUs;
+  int64_t probeUs;
+  bool watching;  // a worker still watches then
+};
+
+// 0 when the case went as it should; 1 when a worker watched through a gap, or no worker joined a
+// run; 2 when the probe found otherwise.
+int RunGapCase(const GapCase& c) {
+  NRunForgetCosts();
+  if (!GapAfterWatchesEnd(100'000'000) || !GapRun()) return 1;
+  for (const int64_t gap : c.gapsUs)
+    if (!GapAfterWatchesEnd(gap * 1000) || !GapRun()) return 1;
+  gRunNowNs += c.probeUs * 1000;
+  if (c.watching) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // a watch that ended has noticed
+    return NRunWatchingWorkers() > 0 ? 0 : 2;
+  }
+  return WaitUntil([] { return NRunWatchingWorkers() == 0; }) ? 0 : 2;
+}
+
+TEST_F(RunThreads, WorkersWatchAcrossTheGapsOfRecentRuns) {
+  // A transform commit's runs come 0.1-3 ms apart, and workers that slept through such gaps woke
+  // 3-6 ms late. A case is tried up to three times: a sleeping worker woken with the one meant
+  // for a run (a condition variable may wake more than one) begins its watch whenever it gets a
+  // processor, perhaps after the test moved the clock, and so outlasts the watch measured.
+  if (NProcessorNum() < 2) GTEST_SKIP() << "no processor beside the caller's to watch on";
+  const GapCase cases[] = {
+      {"one run: the short watch", {}, 100, false},
+      {"runs far apart keep the short watch", {10'000, 10'000}, 100, false},
+      {"a gap of 1 ms makes the watch 2 ms", {1'000}, 1'500, true},
+      {"a later, longer gap makes it longer", {500, 1'500}, 2'500, true},
+      {"a gap of 3 ms makes it 4 ms", {3'000}, 3'500, true},
+      {"4 ms at most", {3'000}, 4'500, false},
+      {"a far gap between bursts keeps it", {1'000, 10'000}, 1'500, true},
+      {"far gaps in a row halve it", {1'000, 10'000, 10'000, 10'000}, 1'500, false},
+  };
+  NSetMaxThread(2);
+  NSetRunSerialBelowNs(0);  // every batch handed out
+  StartTestClock();
+  for (const GapCase& c : cases) {
+    int result = 0;
+    for (int attempt = 0; attempt < 3; ++attempt)
+      if ((result = RunGapCase(c)) == 0) break;
+    EXPECT_EQ(result, 0) << c.what;
+  }
+  EXPECT_TRUE(GapAfterWatchesEnd(100'000'000));
+}
+
+// Two 8-thread runs 1 ms apart, then a 2-thread run at once; the workers watching 1 ms after it,
+// or -1 when a run went wrong.
+int WatchersAfterANarrowerRun() {
+  NRunForgetCosts();
+  if (!GapAfterWatchesEnd(100'000'000)) return -1;
+  NSetMaxThread(8);
+  std::vector<BarrierSeen> seen(8);
+  std::vector<void*> list;
+  for (auto& s : seen) list.push_back(&s);
+  for (int run = 0; run < 2; ++run) {
+    if (run > 0 && !GapAfterWatchesEnd(1'000'000)) return -1;
+    gBarrier.Reset(8);
+    NRunInfo info(&BarrierJob);
+    NRun(&info, list);  // every worker joins: the barrier needs all 8
+    for (const BarrierSeen& s : seen)
+      if (!s.met) return -1;
+  }
+  NSetMaxThread(2);
+  if (!GapRun()) return -1;
+  gRunNowNs += 1'000'000;
+  // Up to 5 s for the watches that ended to notice (a busy machine, ThreadSanitizer).
+  WaitUntil([] { return NRunWatchingWorkers() <= 1; });
+  return NRunWatchingWorkers();
+}
+
+TEST_F(RunThreads, NoMoreWorkersWatchLongThanTheLastRunWanted) {
+  // The two 8-thread runs make the watch 2 ms and leave seven workers watching. 1 ms after the
+  // 2-thread run one worker still watches, not seven: workers awake from wider runs spinning
+  // through narrower ones made those slower on a busy machine. Tried up to three times, as a
+  // sleeping worker woken with those meant for a run may begin its watch after the test moved
+  // the clock (see WorkersWatchAcrossTheGapsOfRecentRuns).
+  if (NProcessorNum() < 3) GTEST_SKIP() << "too few processors to tell the bounds apart";
+  NSetRunSerialBelowNs(0);
+  StartTestClock();
+  int watching = 0;
+  for (int attempt = 0; attempt < 3; ++attempt)
+    if ((watching = WatchersAfterANarrowerRun()) == 1) break;
+  EXPECT_EQ(watching, 1);
+  EXPECT_TRUE(GapAfterWatchesEnd(100'000'000));
+}
+
+// The run of the test below on two processors; the workers watching 1 ms after the second of two
+// runs 1 ms apart, or -1 when a run went wrong.
+int WatchersOnTwoProcessors() {
+  cpu_set_t mine;
+  CPU_ZERO(&mine);
+  if (sched_getaffinity(0, sizeof(mine), &mine) != 0) return -1;
+  cpu_set_t two;
+  CPU_ZERO(&two);
+  for (int cpu = 0, kept = 0; cpu < CPU_SETSIZE && kept < 2; ++cpu)
+    if (CPU_ISSET(cpu, &mine)) CPU_SET(cpu, &two), ++kept;
+  if (sched_setaffinity(0, sizeof(two), &two) != 0 || NProcessorNum() != 2) return -1;
+  NSetMaxThread(8);
+  NSetRunSerialBelowNs(0);
+  StartTestClock();
+  std::vector<BarrierSeen> seen(8);
+  std::vector<void*> list;
+  for (auto& s : seen) list.push_back(&s);
+  for (int run = 0; run < 2; ++run) {
+    if (run > 0 && !GapAfterWatchesEnd(1'000'000)) return -1;
+    gBarrier.Reset(8);
+    NRunInfo info(&BarrierJob);
+    NRun(&info, list);  // every worker joins: the barrier needs all 8
+    for (const BarrierSeen& s : seen)
+      if (!s.met) return -1;
+  }
+  gRunNowNs += 1'000'000;
+  WaitUntil([] { return NRunWatchingWorkers() <= 1; });  // the watches that ended have noticed
+  return NRunWatchingWorkers();
+}
+
+TEST(RunPool, OnTwoProcessorsOneWorkerWatchesLongAtEightThreads) {
+  // Seven workers watching through the caller's serial work between runs would take its processor
+  // from it. In a process of its own, whose processor count is read after it kept to two.
+  if (NAffinityProcessorNum() < 2) GTEST_SKIP() << "fewer than two processors";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const int watching = WatchersOnTwoProcessors();
+        NSetRunClock(nullptr);
+        std::exit(watching == 1 ? 0 : 10 + watching);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST_F(RunThreads, ParkedWorkersUseNoProcessorTime) {
