@@ -84,7 +84,10 @@ KELM_AVX512_INLINE __m512i NormalDAFullNoPartial(__m512i s, __m512i d) {
 
 // NormalDA of 16 pixels at op 255, any destination alphas: avx2::NormalDAFull at twice the
 // width (the same exact float steps, so the same reasoning and bits).
-KELM_AVX512_INLINE __m512i NormalDAFull(__m512i s, __m512i d) {
+struct TDAParts {
+  __m512 nb, ng, nr, t;
+};
+KELM_AVX512_INLINE TDAParts NormalDAFullFront(__m512i s, __m512i d) {
   const __m512 saf = _mm512_cvtepi32_ps(_mm512_srli_epi32(s, 24));
   const __m512 daf = _mm512_cvtepi32_ps(_mm512_srli_epi32(d, 24));
   const __m512 k255 = _mm512_set1_ps(255.0f), one = _mm512_set1_ps(1.0f);
@@ -102,6 +105,10 @@ KELM_AVX512_INLINE __m512i NormalDAFull(__m512i s, __m512i d) {
                                     _mm512_mul_ps(_mm512_cvtepi32_ps(_mm512_shuffle_epi8(s, pickG)), S));
   const __m512 nr = _mm512_fmadd_ps(_mm512_cvtepi32_ps(_mm512_shuffle_epi8(d, pickR)), u,
                                     _mm512_mul_ps(_mm512_cvtepi32_ps(_mm512_shuffle_epi8(s, pickR)), S));
+  return {nb, ng, nr, t};
+}
+KELM_AVX512_INLINE __m512i NormalDAFullBack(const TDAParts& p) {
+  const __m512 nb = p.nb, ng = p.ng, nr = p.nr, t = p.t;
   // Truncated quotients (avx2::QuotientOf) and div255(t) (avx2::Div255OfFloat).
   const __m512i b = _mm512_cvttps_epi32(_mm512_div_ps(nb, t));
   const __m512i g = _mm512_cvttps_epi32(_mm512_div_ps(ng, t));
@@ -113,6 +120,9 @@ KELM_AVX512_INLINE __m512i NormalDAFull(__m512i s, __m512i d) {
   const __m512i order = _mm512_broadcast_i32x4(
       _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15));
   return _mm512_shuffle_epi8(planar, order);
+}
+KELM_AVX512_INLINE __m512i NormalDAFull(__m512i s, __m512i d) {
+  return NormalDAFullBack(NormalDAFullFront(s, d));
 }
 
 }  // namespace kelm::blt32::avx512
