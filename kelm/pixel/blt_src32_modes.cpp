@@ -5,6 +5,10 @@
 // all lanes and picks per lane, with the formulas of pixel_blend.h and pixel_color.h written
 // again on vectors; the tests hold every block to the per-pixel functions. Linear light and the
 // short tail of a row take the per-pixel wrappers.
+//
+// GCC 12 warns inside its own AVX-512 intrinsics, whose unmasked forms pass an undefined vector
+// as the unused merge source (GCC bug 105593); the warning must be off where they are declared.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include "kelm/pixel/blt_src32_modes.h"
 
 #include <type_traits>
@@ -15,6 +19,7 @@
 
 #include "kelm/pixel/blt_src32.h"
 #include "kelm/pixel/blt_src32_avx2.h"
+#include "kelm/pixel/blt_src32_avx512.h"
 #include "kelm/pixel/blt_src32_simd.h"
 #include "kelm/pixel/pixel_blend.h"
 #include "kelm/pixel/pixel_color.h"
@@ -24,6 +29,7 @@ namespace {
 
 namespace simd = blt32::simd;
 namespace avx2 = blt32::avx2;
+namespace avx512 = blt32::avx512;
 
 // 8-bit channels on vectors of N 32-bit lanes, one channel per lane; kAvx: compiled for AVX2
 // or AVX-512, whose whole-vector square roots the baseline lacks (it takes four lanes at a time).
@@ -409,10 +415,6 @@ KELM_SIMD_INLINE int Blocks(TBpp32* dst, const TBpp32* src, int count, uint32_t 
 
 #define KELM_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,avx512dq,fma")))
 
-template <class Mode, bool kDA>
-KELM_AVX512 int RowAvx512(TBpp32* dst, const TBpp32* src, int count, uint32_t op) {
-  return Blocks<Mode, 16, true, kDA>(dst, src, count, op);
-}
 // Plain linear dodge on AVX2: the blend min(255, d + s) is the bytes' saturating add, and the
 // mix with d the 16-bit lerp of blt_src32_avx2.h, d's alpha kept; about half the instructions
 // of the generic pairs.
@@ -425,6 +427,51 @@ KELM_AVX2_INLINE int DodgeLinearRowsAvx2(TBpp32* dst, const TBpp32* src, int cou
     avx2::Store(dst + i, _mm256_blendv_epi8(mixed, d, avx2::AlphaBits()));
   }
   return i;
+}
+// The same on AVX-512, 16 pixels a block, with the lerp in fewer steps: div255 truncates x / 255
+// exactly for x <= 65025, so div255(d·(255 - w) + b·w) = div255(255·d + (b - d)·w) is
+// d + div255((b - d)·w), and b = min(255, d + s) >= d makes b - d a byte. Only the difference is
+// widened, and d is added back as bytes. A weight of 0 in the alpha bytes keeps d's alpha. The
+// last fewer than 16 pixels go as one block under a mask, so the row is done whole.
+template <bool kOpFull>
+KELM_AVX512_INLINE __m512i DodgeLinearAvx512(__m512i s, __m512i d, uint32_t op) {
+  const __m512i pickLo = _mm512_broadcast_i32x4(
+      _mm_setr_epi8(3, -1, 3, -1, 3, -1, -1, -1, 7, -1, 7, -1, 7, -1, -1, -1));
+  const __m512i pickHi = _mm512_broadcast_i32x4(
+      _mm_setr_epi8(11, -1, 11, -1, 11, -1, -1, -1, 15, -1, 15, -1, 15, -1, -1, -1));
+  __m512i wl = _mm512_shuffle_epi8(s, pickLo), wh = _mm512_shuffle_epi8(s, pickHi);
+  if constexpr (!kOpFull) {
+    const __m512i o = _mm512_set1_epi16(int16_t(op));
+    wl = avx512::Div255x16(_mm512_mullo_epi16(wl, o));
+    wh = avx512::Div255x16(_mm512_mullo_epi16(wh, o));
+  }
+  const __m512i z = _mm512_setzero_si512();
+  const __m512i diff = _mm512_subs_epu8(_mm512_adds_epu8(d, s), d);
+  const __m512i lo = avx512::Div255x16(_mm512_mullo_epi16(_mm512_unpacklo_epi8(diff, z), wl));
+  const __m512i hi = avx512::Div255x16(_mm512_mullo_epi16(_mm512_unpackhi_epi8(diff, z), wh));
+  return _mm512_add_epi8(d, _mm512_packus_epi16(lo, hi));
+}
+template <bool kOpFull>
+KELM_AVX512_INLINE int DodgeLinearRowsAvx512(TBpp32* dst, const TBpp32* src, int count, uint32_t op) {
+  int i = 0;
+  for (; i + 16 <= count; i += 16) {
+    avx512::Store(dst + i, DodgeLinearAvx512<kOpFull>(avx512::Load(src + i), avx512::Load(dst + i), op));
+  }
+  if (i < count) {
+    const __mmask16 k = __mmask16((1u << (count - i)) - 1u);
+    const __m512i s = _mm512_maskz_loadu_epi32(k, src + i), d = _mm512_maskz_loadu_epi32(k, dst + i);
+    _mm512_mask_storeu_epi32(dst + i, k, DodgeLinearAvx512<kOpFull>(s, d, op));
+  }
+  return count;
+}
+
+template <class Mode, bool kDA>
+KELM_AVX512 int RowAvx512(TBpp32* dst, const TBpp32* src, int count, uint32_t op) {
+  if constexpr (std::is_same_v<Mode, VDodgeLinear> && !kDA) {
+    return op == 255 ? DodgeLinearRowsAvx512<true>(dst, src, count, op)
+                     : DodgeLinearRowsAvx512<false>(dst, src, count, op);
+  }
+  return Blocks<Mode, 16, true, kDA>(dst, src, count, op);
 }
 
 template <class Mode, bool kDA>

@@ -43,7 +43,8 @@ KELM_BLT32_BLOCK_MODES(KELM_DECLARE)
 
 // The block row of one mode and instruction set, for tests: level 0 the baseline, 1 AVX2 with
 // FMA, 2 AVX-512; null where this processor lacks it. It does the leading whole blocks of a row
-// (returning how many pixels) at full strength of the formulas, not in linear light.
+// (returning how many pixels; some forms do the whole row) at full strength of the formulas, not
+// in linear light.
 using TBlockRowFn = int (*)(TBpp32* dst, const TBpp32* src, int count, uint32_t op);
 TBlockRowFn BlockRowFor(TMode mode, bool da, int level);
 

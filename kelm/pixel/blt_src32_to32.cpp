@@ -1,13 +1,18 @@
 // 32-bit sources onto 32-bit rows. Normal and NormalDA, which composite every layer, run 16 or 8
-// pixels at a time (blt_src32_simd.h; on AVX2 with FMA the forms of blt_src32_avx2.h), built for
-// AVX-512, AVX2 and the baseline, with shortcuts
-// for runs of fully transparent and of opaque source pixels; the linear-light forms and the
-// rarer kernels run the scalar formulas.
+// pixels at a time (blt_src32_simd.h; on AVX2 with FMA the forms of blt_src32_avx2.h, on AVX-512
+// those of blt_src32_avx512.h for Normal and for NormalDA at full opacity), built for AVX-512,
+// AVX2 and the baseline, with shortcuts for runs of fully transparent and of opaque source
+// pixels; the linear-light forms and the rarer kernels run the scalar formulas.
+//
+// GCC 12 warns inside its own AVX-512 intrinsics, whose unmasked forms pass an undefined vector
+// as the unused merge source (GCC bug 105593); the warning must be off where they are declared.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <cstring>
 
 #include "kelm/pixel/blt_mode_table.h"
 #include "kelm/pixel/blt_src32.h"
 #include "kelm/pixel/blt_src32_avx2.h"
+#include "kelm/pixel/blt_src32_avx512.h"
 #include "kelm/pixel/blt_src32_modes.h"
 #include "kelm/pixel/blt_src32_simd.h"
 
@@ -16,6 +21,7 @@ namespace {
 
 namespace simd = blt32::simd;
 namespace avx2 = blt32::avx2;
+namespace avx512 = blt32::avx512;
 
 // Vectors stay inside the row bodies, which are inlined into each instruction-set variant (see
 // blt_src32_simd.h).
@@ -187,6 +193,82 @@ KELM_AVX2_INLINE void NormalDARowsAvx2Full(TBpp32* dst, const TBpp32* src, int c
   for (; i < count; ++i) blt32::NormalDA(dst + i, src + i, 255, {});
 }
 
+// The AVX-512 rows, 16 pixels a block with the forms of blt_src32_avx512.h, and the last
+// fewer than 16 as one block loaded and stored under a mask (lanes outside it are zeros, which
+// every form takes without fault). Normal takes any op; NormalDA at op 255.
+KELM_AVX512_INLINE __mmask16 TailMask(int n) { return __mmask16((1u << n) - 1u); }
+
+template <bool kOpFull>
+KELM_AVX512_INLINE void NormalRowsAvx512(TBpp32* dst, const TBpp32* src, int count, uint32_t op) {
+  int i = 0;
+  for (; i + 16 <= count; i += 16) {
+    PrefetchAhead(dst + i, src + i);
+    const __m512i s = avx512::Load(src + i);
+    if (avx512::NonZeroAlpha(s) == 0) continue;
+    const __m512i d = avx512::Load(dst + i);
+    if (kOpFull && avx512::OpaqueAlpha(s) == 0xFFFF) {
+      // The colour of s under the alpha of d, where d is not transparent.
+      const __m512i painted = _mm512_mask_blend_epi8(avx512::kAlphaBytes, s, d);
+      avx512::Store(dst + i, _mm512_mask_blend_epi32(avx512::NonZeroAlpha(d), d, painted));
+      continue;
+    }
+    avx512::Store(dst + i, avx512::Normal<kOpFull>(s, d, op));
+  }
+  if (i < count) {
+    const __mmask16 k = TailMask(count - i);
+    const __m512i s = _mm512_maskz_loadu_epi32(k, src + i), d = _mm512_maskz_loadu_epi32(k, dst + i);
+    _mm512_mask_storeu_epi32(dst + i, k, avx512::Normal<kOpFull>(s, d, op));
+  }
+}
+
+// NormalDA at op 255: avx512::NormalDAFull is right for every pixel, so the tests of a block
+// only pick the cheapest form.
+KELM_AVX512_INLINE void NormalDABlockAvx512Full(TBpp32* dst, __m512i s) {
+  if (avx512::NonZeroAlpha(s) == 0) return;
+  if (avx512::OpaqueAlpha(s) == 0xFFFF) {
+    avx512::Store(dst, s);
+    return;
+  }
+  const __m512i d = avx512::Load(dst);
+  avx512::Store(dst, avx512::AnyPartialAlpha(d) ? avx512::NormalDAFull(s, d)
+                                                : avx512::NormalDAFullNoPartial(s, d));
+}
+// Pairs of blocks whose sources are neither all clear nor all opaque and whose destinations have
+// partial alphas, the usual case where layers overlap soft pixels, take both blocks' numerators
+// and divisors before either's quotients, so that the second block's divisions queue behind the
+// first's at once instead of after its packing: a tenth faster on random alphas.
+KELM_AVX512_INLINE void NormalDARowsAvx512Full(TBpp32* dst, const TBpp32* src, int count) {
+  int i = 0;
+  for (; i + 32 <= count; i += 32) {
+    PrefetchAhead(dst + i, src + i);
+    PrefetchAhead(dst + i + 16, src + i + 16);
+    const __m512i s0 = avx512::Load(src + i), s1 = avx512::Load(src + i + 16);
+    const bool mixed = avx512::NonZeroAlpha(s0) != 0 && avx512::NonZeroAlpha(s1) != 0 &&
+                       avx512::OpaqueAlpha(s0) != 0xFFFF && avx512::OpaqueAlpha(s1) != 0xFFFF;
+    if (mixed) {
+      const __m512i d0 = avx512::Load(dst + i), d1 = avx512::Load(dst + i + 16);
+      if (avx512::AnyPartialAlpha(d0) && avx512::AnyPartialAlpha(d1)) {
+        const avx512::TDAParts p0 = avx512::NormalDAFullFront(s0, d0);
+        const avx512::TDAParts p1 = avx512::NormalDAFullFront(s1, d1);
+        avx512::Store(dst + i, avx512::NormalDAFullBack(p0));
+        avx512::Store(dst + i + 16, avx512::NormalDAFullBack(p1));
+        continue;
+      }
+    }
+    NormalDABlockAvx512Full(dst + i, s0);
+    NormalDABlockAvx512Full(dst + i + 16, s1);
+  }
+  for (; i + 16 <= count; i += 16) {
+    PrefetchAhead(dst + i, src + i);
+    NormalDABlockAvx512Full(dst + i, avx512::Load(src + i));
+  }
+  if (i < count) {
+    const __mmask16 k = TailMask(count - i);
+    const __m512i s = _mm512_maskz_loadu_epi32(k, src + i), d = _mm512_maskz_loadu_epi32(k, dst + i);
+    _mm512_mask_storeu_epi32(dst + i, k, avx512::NormalDAFull(s, d));
+  }
+}
+
 // Each row body compiled for AVX-512 (16 pixels a block), AVX2 and the x86-64 baseline (8),
 // NormalDA also for AVX2 with FMA; the variant is picked once, at the first call, from what the
 // processor reports. (A table rather than ifunc-based target_clones: ifunc resolvers run before
@@ -196,10 +278,18 @@ using TRowFn = void (*)(TBpp32* dst, const TBpp32* src, int count, uint32_t op);
 
 #define KELM_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,avx512dq,fma")))
 KELM_AVX512 void NormalRowAvx512(TBpp32* d, const TBpp32* s, int n, uint32_t op) {
-  NormalRowBody<16>(d, s, n, op);
+  if (op == 255) {
+    NormalRowsAvx512<true>(d, s, n, op);
+  } else {
+    NormalRowsAvx512<false>(d, s, n, op);
+  }
 }
 KELM_AVX512 void NormalDARowAvx512(TBpp32* d, const TBpp32* s, int n, uint32_t op) {
-  NormalDARowBody<16, true>(d, s, n, op);
+  if (op == 255) {
+    NormalDARowsAvx512Full(d, s, n);
+  } else {
+    NormalDARows<16, true, false>(d, s, n, op);
+  }
 }
 #undef KELM_AVX512
 __attribute__((target("avx2,fma"))) void NormalRowAvx2Fma(TBpp32* d, const TBpp32* s, int n,
