@@ -168,6 +168,45 @@ KELM_SIMD_INLINE bool AnyLane(U m) {
   }
 }
 
+// Lane choices for Over64OpaqueLanes. Sixteen lanes take them through mask registers (AVX-512
+// code only): the lanes function is built for the baseline and only inlined into AVX-512 code,
+// and there GCC 12 lowered its generic selects and tests of 512-bit vectors lane by lane into
+// scalar moves and conditional moves, which made the AVX-512 forms a third as fast as the AVX2
+// ones. Eight lanes keep the generic forms.
+// Where(c, a, b): a in the lanes where c != 0, b elsewhere.
+template <class U>
+KELM_SIMD_INLINE U Where(U c, U a, U b) {
+  if constexpr (sizeof(U) == 64) {
+    typedef int v16si __attribute__((vector_size(64)));
+    const unsigned short k = __builtin_ia32_ptestmd512((v16si)c, (v16si)c, 0xFFFF);
+    return (U)__builtin_ia32_blendmd_512_mask((v16si)b, (v16si)a, k);
+  } else {
+    return c != 0u ? a : b;
+  }
+}
+
+// True when some lane with S != 0 holds a pixel of alpha (RA >> 16) below 65535.
+template <bool kAvx, class U>
+KELM_SIMD_INLINE bool AnyNotOpaque(U S, U RA) {
+  if constexpr (sizeof(U) == 64) {
+    typedef int v16si __attribute__((vector_size(64)));
+    const unsigned short k = __builtin_ia32_ptestmd512((v16si)S, (v16si)S, 0xFFFF);
+    const U x = ~RA >> 16;
+    return __builtin_ia32_ptestmd512((v16si)x, (v16si)x, k) != 0;
+  } else {
+    return AnyLane<U, kAvx>((S != 0u ? ~RA : U{}) >> 16);
+  }
+}
+
+// True when some lane has c != 0, y != 0 and x != 0 (sixteen lanes only).
+template <class U>
+KELM_SIMD_INLINE bool AnyWhere(U c, U y, U x) {
+  typedef int v16si __attribute__((vector_size(64)));
+  unsigned short k = __builtin_ia32_ptestmd512((v16si)c, (v16si)c, 0xFFFF);
+  k = __builtin_ia32_ptestmd512((v16si)y, (v16si)y, k);
+  return __builtin_ia32_ptestmd512((v16si)x, (v16si)x, k) != 0;
+}
+
 // N bytes widened to N lanes: sixteen by one zero-extending move (AVX-512 code only), eight by
 // Load8 (a plain conversion is taken byte by byte).
 template <int N>
@@ -206,8 +245,8 @@ KELM_SIMD_INLINE void Over64OpaqueLanes(U BG, U RA, U S, U V, const TBpp64& C, U
   // all-ones vector that needs was made again in every block (registers run short with the
   // opaque form beside the general one), in a register the block before had written last,
   // which made each block wait on the one before.
-  auto keep = [&](U fresh, U old) { return S != 0u ? fresh : old; };
-  if (!AnyLane<U, kAvx>((S != 0u ? ~RA : U{}) >> 16)) {
+  auto keep = [&](U fresh, U old) { return Where(S, fresh, old); };
+  if (!AnyNotOpaque<kAvx>(S, RA)) {
     // u = 65535 - v, N = 65535.
     const U iv = 65535 - V;
     auto mix = [&](U dk, uint32_t ck) { return Div65535v(dk * iv + ck * V); };
@@ -222,9 +261,16 @@ KELM_SIMD_INLINE void Over64OpaqueLanes(U BG, U RA, U S, U V, const TBpp64& C, U
   // needs no reciprocal, only its alphas N.
   const U Cbg = U{} + (cb | cg << 16);
   U other = (BG ^ Cbg) | ((RA ^ cr) & 0xFFFF);
-  other = S != 0u ? other : U{};
-  other = u != 0u ? other : U{};
-  if (!AnyLane<U, kAvx>(other)) {
+  bool anyOther;
+  if constexpr (sizeof(U) == 64) {
+    anyOther = AnyWhere(S, u, other);
+  } else {
+    // In place, not through a helper of eight lanes: that gave the AVX2 form other code.
+    other = S != 0u ? other : U{};
+    other = u != 0u ? other : U{};
+    anyOther = AnyLane<U, kAvx>(other);
+  }
+  if (!anyOther) {
     bg = keep(Cbg, BG);
     ra = keep(cr | N << 16, RA);
     return;
