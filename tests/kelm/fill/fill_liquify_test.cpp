@@ -144,10 +144,11 @@ struct StampTileCase {
 
 enum class StampTileResult { kMissed, kDiffers, kSame };
 
-// Fills a tile as the stamped rows do (the fast kernel where they decline) and as the plain
-// kernel does. taken: whether the stamped rows took the tile. cut, when given, cuts the dab's
-// box (as the image's edge cuts it) in image coordinates.
-StampTileResult StampTileRun(const StampTileCase& k, Bytes& b, bool& taken, const NRECT* cut = nullptr) {
+// Fills a tile as the stamped rows of level do (the fast kernel where they decline) and as the
+// plain kernel does. taken: whether the stamped rows took the tile. cut, when given, cuts the
+// dab's box (as the image's edge cuts it) in image coordinates.
+StampTileResult StampTileRun(int level, const StampTileCase& k, Bytes& b, bool& taken,
+                             const NRECT* cut = nullptr) {
   CImage64 fast(128, 128);
   const uint64_t extremes[] = {0x7FFFFFFF80000000ull, 0x800000007FFFFFFFull, 0, 0x0001000000010000ull};
   for (int y = 0; y < 128; ++y) {
@@ -195,12 +196,26 @@ StampTileResult StampTileRun(const StampTileCase& k, Bytes& b, bool& taken, cons
   int dirX = 0, dirY = 0;
   LiquifyDirection(k.dirX, k.dirY, dirX, dirY);
   const CLiquifyRowDab dab{&win, c.liquifyType, int(std::floor(k.x)), int(std::floor(k.y)), int(k.r), k.strength, dirX, dirY};
-  taken = LiquifyLargeTile(dab, c, &fast, prm);
+  taken = LiquifyLargeTileAt(level, dab, c, &fast, prm);
   if (!taken) CFillCircleTiledUtil::FillLarge(&c, &fast, prm);
   CFillCircleTiledUtil::FillLargeReference(&c, &plain, prm);
   return std::memcmp(fast.Pixels(), plain.Pixels(), size_t(fast.BytesPerRow()) * 128) == 0
              ? StampTileResult::kSame
              : StampTileResult::kDiffers;
+}
+
+// Whether the processor has the stamped rows of level (LiquifyLargeTileAt's 2 and 3).
+bool StampLevelRuns(int level) {
+#if defined(__x86_64__)
+  __builtin_cpu_init();
+  const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  if (level == 2) return avx2;
+  return level == 3 && avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
+         __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw");
+#else
+  (void)level;
+  return false;
+#endif
 }
 
 // The stamped rows against the plain kernel: each type (the stamped three and two it leaves),
@@ -238,67 +253,69 @@ TEST(LiquifyStampTile, StampedRowsMatchThePlainKernel) {
       {7, 40, 130.0, 130.0, 70.0, 1, 1, wide, 65535, true, 0, 255, 0, 1.0, 0, 0},
       {0, 10, 140.0, 60.0, 64.0, 1, 0, wide, 0, true, 0, 255, 0, 1.0, 0, 0},
   };
-  Bytes b{91};
-  int taken = 0, cases = 0;
-  for (const StampTileCase& k : table) {
-    bool fast = false;
-    ASSERT_EQ(StampTileRun(k, b, fast), StampTileResult::kSame)
-        << "type " << k.type << " strength " << k.strength << " r " << k.r << " at " << k.x << "," << k.y
-        << " power " << k.power;
-    taken += fast;
-    ++cases;
-  }
-  // Boxes cut inside the tile and inside the circle, on either side (the image's right or bottom
-  // edge; a cut on the left as a caller's clip may have): the rows' steps may run past a span
-  // only where the circle ends it, never over pixels of the circle outside the clip.
-  const NRECT cuts[] = {NRECT(0, 0, 128 + 70, 1 << 20), NRECT(0, 0, 128 + 69, 128 + 45),
-                        NRECT(128 + 21, 0, 1 << 20, 1 << 20), NRECT(128 + 30, 128 + 10, 37, 1 << 20)};
-  for (const NRECT& cut : cuts) {
-    for (const int type : {0, 1, 2}) {
-      const StampTileCase k{type, 40, 128 + 50.3, 128 + 60.6, 64.0, 1, 1, wide, 65535, true, 0, 255, 0, 1.0, 2, 1};
+  // Each form the processor has, the same cases in the same order (the stamp's key changes as
+  // they go).
+  for (int level : {2, 3}) {
+    if (!StampLevelRuns(level)) continue;
+    SCOPED_TRACE(level);
+    Bytes b{91};
+    int taken = 0, cases = 0;
+    for (const StampTileCase& k : table) {
       bool fast = false;
-      ASSERT_EQ(StampTileRun(k, b, fast, &cut), StampTileResult::kSame)
-          << "type " << type << " cut " << cut.x << "," << cut.y << " " << cut.width << "x" << cut.height;
+      ASSERT_EQ(StampTileRun(level, k, b, fast), StampTileResult::kSame)
+          << "type " << k.type << " strength " << k.strength << " r " << k.r << " at " << k.x << "," << k.y
+          << " power " << k.power;
       taken += fast;
       ++cases;
     }
-  }
-  for (int i = 0; i < 300; ++i) {
-    StampTileCase k{};
-    const int types[] = {0, 0, 0, 1, 2, 2};
-    k.type = types[b.Next() % 6];
-    const int strengths[] = {0, 10, 10, 40, 100, 150};
-    k.strength = strengths[b.Next() % 6];
-    k.r = 50.0 + (b.Next() % 4 == 0 ? b.Next() * 1.3 : b.Next() % 40) + b.Next() / 256.0;
-    k.tileX = 1;
-    k.tileY = 1;
-    k.x = 128.0 + (int(b.Next()) - 128) * 1.2 + b.Next() / 256.0;
-    k.y = 128.0 + (int(b.Next()) - 128) * 1.2 + b.Next() / 256.0;
-    const int cut = b.Next() % 4;
-    k.part = cut == 0 ? NRECT(int(k.x) - 20 + b.Next() % 40, int(k.y) - 20 + b.Next() % 40, b.Next() % 64, b.Next() % 64)
-                      : wide;
-    k.alpha = b.Next() % 3 == 0 ? uint16_t(b.Next() * 250) : uint16_t(65535);
-    k.aa = b.Next() % 4 != 0;
-    k.softEdge = b.Next() % 3 == 0 ? b.Next() % 5 : 0;
-    k.maskFlat = b.Next() % 5 == 0 ? b.Next() : 255;
-    k.kind = b.Next() % 2;
-    k.power = 0.25 + b.Next() / 64.0;
-    k.dirX = int(b.Next() % 9) - 4;
-    k.dirY = int(b.Next() % 9) - 4;
-    bool fast = false;
-    const StampTileResult got = StampTileRun(k, b, fast);
-    if (got == StampTileResult::kMissed) continue;
-    ASSERT_EQ(got, StampTileResult::kSame) << "case " << i << " type " << k.type << " strength " << k.strength
-                                           << " r " << k.r << " at " << k.x << "," << k.y;
-    taken += fast;
-    ++cases;
-  }
-  // The stamped rows must have run where the processor has them.
-#if defined(__x86_64__)
-  if (__builtin_cpu_supports("avx2")) {
+    // Boxes cut inside the tile and inside the circle, on either side (the image's right or bottom
+    // edge; a cut on the left as a caller's clip may have): the rows' steps may run past a span
+    // only where the circle ends it, never over pixels of the circle outside the clip.
+    const NRECT cuts[] = {NRECT(0, 0, 128 + 70, 1 << 20), NRECT(0, 0, 128 + 69, 128 + 45),
+                          NRECT(128 + 21, 0, 1 << 20, 1 << 20), NRECT(128 + 30, 128 + 10, 37, 1 << 20)};
+    for (const NRECT& cut : cuts) {
+      for (const int type : {0, 1, 2}) {
+        const StampTileCase k{type, 40, 128 + 50.3, 128 + 60.6, 64.0, 1, 1, wide, 65535, true, 0, 255, 0, 1.0, 2, 1};
+        bool fast = false;
+        ASSERT_EQ(StampTileRun(level, k, b, fast, &cut), StampTileResult::kSame)
+            << "type " << type << " cut " << cut.x << "," << cut.y << " " << cut.width << "x" << cut.height;
+        taken += fast;
+        ++cases;
+      }
+    }
+    for (int i = 0; i < 300; ++i) {
+      StampTileCase k{};
+      const int types[] = {0, 0, 0, 1, 2, 2};
+      k.type = types[b.Next() % 6];
+      const int strengths[] = {0, 10, 10, 40, 100, 150};
+      k.strength = strengths[b.Next() % 6];
+      k.r = 50.0 + (b.Next() % 4 == 0 ? b.Next() * 1.3 : b.Next() % 40) + b.Next() / 256.0;
+      k.tileX = 1;
+      k.tileY = 1;
+      k.x = 128.0 + (int(b.Next()) - 128) * 1.2 + b.Next() / 256.0;
+      k.y = 128.0 + (int(b.Next()) - 128) * 1.2 + b.Next() / 256.0;
+      const int cut = b.Next() % 4;
+      k.part = cut == 0 ? NRECT(int(k.x) - 20 + b.Next() % 40, int(k.y) - 20 + b.Next() % 40, b.Next() % 64, b.Next() % 64)
+                        : wide;
+      k.alpha = b.Next() % 3 == 0 ? uint16_t(b.Next() * 250) : uint16_t(65535);
+      k.aa = b.Next() % 4 != 0;
+      k.softEdge = b.Next() % 3 == 0 ? b.Next() % 5 : 0;
+      k.maskFlat = b.Next() % 5 == 0 ? b.Next() : 255;
+      k.kind = b.Next() % 2;
+      k.power = 0.25 + b.Next() / 64.0;
+      k.dirX = int(b.Next() % 9) - 4;
+      k.dirY = int(b.Next() % 9) - 4;
+      bool fast = false;
+      const StampTileResult got = StampTileRun(level, k, b, fast);
+      if (got == StampTileResult::kMissed) continue;
+      ASSERT_EQ(got, StampTileResult::kSame) << "case " << i << " type " << k.type << " strength " << k.strength
+                                             << " r " << k.r << " at " << k.x << "," << k.y;
+      taken += fast;
+      ++cases;
+    }
+    // The stamped rows must have run.
     EXPECT_GT(taken, cases / 2) << taken << " of " << cases;
   }
-#endif
 }
 
 // The old dab: a snapshot of the cells the box touches, read pixel by pixel.
