@@ -177,7 +177,16 @@ struct LiquifyTileRows {
   int64_t width;              // and its pitch
   double inv;                 // 1 / k
   double halfK;               // (|k| - 1) / 2
+  double invOut;              // 1 / k rounded away from zero (LiquifyOutward)
 };
+
+// 1 / k rounded away from zero (2 <= |k| < 2^50): the least double of magnitude at least 1 / |k|.
+inline double LiquifyOutward(int64_t k) {
+  const double b = double(k < 0 ? -k : k);
+  double r = 1.0 / b;
+  if (std::fma(r, b, -1.0) < 0.0) r = std::nextafter(r, 1.0);
+  return k < 0 ? -r : r;
+}
 
 #if defined(__x86_64__)
 #define KELM_LIQUIFY_TILE_256 __attribute__((target("avx2,fma")))
@@ -434,18 +443,21 @@ KELM_LIQUIFY_TILE_512 void LiquifySampleRow512(int64_t* xs, int64_t* ys, const u
   }
 }
 
-// LiquifyTileRows256 eight pixels a step, each pixel the same operations, so the same bits: the
+// LiquifyTileRows256 eight pixels a step, the same quotients by fewer operations: the
 // displacement's halves sign-extended (the high one by the 64-bit arithmetic shift AVX2 lacks)
 // instead of moved up by 2^31, which moves the high difference up by 2^31 (magicTy holds it; the
-// low half's move and mask are one ternary op), the rounding term's sign from e by a ternary op,
-// and the high quotient laid into the odd halves by one masked shuffle. A row's last step runs
-// under a lane mask, so a step never reaches past the row's span.
+// low half's move and mask are one ternary op); trunc(v e / k) as the truncating conversion of
+// e (v / k), v / k rounded away from zero from 1 / k rounded so (invOut, kNegK its sign), exact
+// while |v e| < 2^50: with |v e| = m |k| + r, 0 <= r < |k|, v / k is at most (1 + 2^-52)^2 times
+// too large in magnitude, so e (v / k) lies in [m, m + 1 - 1 / (2 |k|)) in magnitude, and its
+// rounding (under 2^-3 / |k|) keeps it there; an opacity of 0 gives +-0. The high quotient is
+// laid into the odd halves by one masked shuffle. A row's last step runs under a lane mask, so a
+// step never reaches past the row's span.
+template <bool kNegK>
 KELM_LIQUIFY_TILE_512 void LiquifyTileRows512(const LiquifyTileRows& t) {
-  const __m512d inv = _mm512_set1_pd(t.inv);
-  const __m512d negHalfK = _mm512_set1_pd(-t.halfK);
+  const __m512d invOut = _mm512_set1_pd(t.invOut);
   const __m512d magic = _mm512_set1_pd(6755399441055744.0);
   const __m512i flipLow = _mm512_set1_epi64(0x80000000), low = _mm512_set1_epi64(0xFFFFFFFF);
-  const __m512i sign = _mm512_set1_epi64(INT64_MIN);
   const CLiquifyWindow& w = *t.w;
   // The sampled row (as LiquifyTileRows256 has it, eight columns a step), with the columns a last
   // step reads past the clip's: any finite value gives a lane that is not stored.
@@ -483,13 +495,11 @@ KELM_LIQUIFY_TILE_512 void LiquifyTileRows512(const LiquifyTileRows& t) {
       const __m512d ex = _mm512_sub_pd(_mm512_castsi512_pd(dx), magic);
       const __m512d ey = _mm512_sub_pd(_mm512_castsi512_pd(dy), magicTy);
       const __m512d v = _mm512_cvtepi32_pd(_mm256_cvtepu16_epi32(v16));
-      // -(|k| - 1) / 2 with e's sign flipped in: (e & sign) ^ negHalfK.
-      const auto quotient = [&](__m512d e) KELM_LIQUIFY_TILE_512 {
-        const __m512d c = _mm512_castsi512_pd(
-            _mm512_ternarylogic_epi64(_mm512_castpd_si512(e), sign, _mm512_castpd_si512(negHalfK), 0x6A));
-        return _mm512_castpd_si512(_mm512_fmadd_pd(_mm512_fmadd_pd(v, e, c), inv, magic));
-      };
-      const __m512i qx = quotient(ex), qy = quotient(ey);
+      // v / k rounded away from zero (see LiquifyOutward), then trunc(e (v / k)).
+      const __m512d vk = kNegK ? _mm512_mul_round_pd(v, invOut, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC)
+                               : _mm512_mul_round_pd(v, invOut, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);
+      const __m512i qx = _mm512_cvttpd_epi64(_mm512_mul_pd(ex, vk));
+      const __m512i qy = _mm512_cvttpd_epi64(_mm512_mul_pd(ey, vk));
       return _mm512_add_epi32(cur, _mm512_mask_shuffle_epi32(qx, 0xAAAA, qy, _MM_PERM_CDAB));
     };
     int i = 0;
@@ -595,9 +605,15 @@ bool LiquifyLargeTileAt(int level, const CLiquifyRowDab& dab, const CCircleInfo<
   const LiquifyTileRows t{&cols, &w, type, prm.clip.y, yEnd, prm.clip.x, cw, cx, cy, R,
                           prm.tileY, dab.cy, dab.dirY, stamp.v.data() + kStampLead, stamp.pitch, stamp.half.data(),
                           reinterpret_cast<uint64_t*>(tile->PixelAddress(0, 0)), tile->Width(),
-                          1.0 / double(div.k), (double(kAbs) - 1.0) / 2.0};
-  if (level >= 3) {
-    LiquifyTileRows512(t);
+                          1.0 / double(div.k), (double(kAbs) - 1.0) / 2.0, LiquifyOutward(div.k)};
+  // The AVX-512 rows' quotient holds below 2^50 (every dab the stamp takes: far is at most a few
+  // times its radius).
+  if (level >= 3 && aMax + kAbs < (uint64_t{1} << 50)) {
+    if (div.k < 0) {
+      LiquifyTileRows512<true>(t);
+    } else {
+      LiquifyTileRows512<false>(t);
+    }
   } else {
     LiquifyTileRows256(t);
   }

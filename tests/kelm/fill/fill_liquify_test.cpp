@@ -140,6 +140,9 @@ struct StampTileCase {
   bool aa;
   int softEdge, maskFlat, kind;
   double power, dirX, dirY;
+  // Displacements such that each pixel's e = (S - P) 65536 - displacement along x and y is a
+  // multiple of the divisor or one off it (with a window that holds nothing, the field 0).
+  bool nearMultiples = false;
 };
 
 enum class StampTileResult { kMissed, kDiffers, kSame };
@@ -155,6 +158,25 @@ StampTileResult StampTileRun(int level, const StampTileCase& k, Bytes& b, bool& 
     for (int x = 0; x < 128; ++x) {
       const uint64_t v = (x * 5 + y) % 17 == 0 ? extremes[(x + y) % 4] : Next64(b) & 0x001FFFFF801FFFFFull;
       fast.PixelSet(x, y, TBpp64::FromValue(v));
+    }
+  }
+  if (k.nearMultiples) {
+    int dirX = 0, dirY = 0;
+    LiquifyDirection(k.dirX, k.dirY, dirX, dirY);
+    const int64_t div = CLiquifyDivisor(TLiquifyType(k.type), k.strength, int(k.r)).k;
+    const int64_t kAbs = div < 0 ? -div : div;
+    const int64_t most = std::max<int64_t>((int64_t{1} << 30) / kAbs, 1);
+    for (int y = 0; y < 128; ++y) {
+      for (int x = 0; x < 128; ++x) {
+        const int gx = k.tileX * 128 + x, gy = k.tileY * 128 + y;
+        int64_t sx = 0, sy = 0;
+        LiquifySample(TLiquifyType(k.type), gx, int(std::floor(k.x)), gy, int(std::floor(k.y)), dirX, dirY, sx, sy);
+        const int64_t m = 1 + (x * 7 + y * 3) % most;
+        const int64_t ex = ((x + y) % 2 == 0 ? 1 : -1) * (m * kAbs + (x + 2 * y) % 3 - 1);
+        const int64_t ey = ((x / 2 + y) % 2 == 0 ? 1 : -1) * (m * kAbs + (2 * x + y) % 3 - 1);
+        const uint32_t dx = uint32_t(int32_t((sx - gx) * 65536 - ex)), dy = uint32_t(int32_t((sy - gy) * 65536 - ey));
+        fast.PixelSet(x, y, TBpp64::FromValue(dx | (uint64_t{dy} << 32)));
+      }
     }
   }
   CImage64 plain(fast);
@@ -315,6 +337,32 @@ TEST(LiquifyStampTile, StampedRowsMatchThePlainKernel) {
     }
     // The stamped rows must have run.
     EXPECT_GT(taken, cases / 2) << taken << " of " << cases;
+  }
+}
+
+// Products at and next to multiples of the divisor, where a quotient computed from a reciprocal
+// that falls short of 1 / k truncates to one less: each stamped type at strengths with divisors
+// of both signs (push's only positive), on dabs across the tile's corner.
+TEST(LiquifyStampTile, QuotientsAtMultiplesOfTheDivisor) {
+  struct Case {
+    int type, strength;
+  };
+  const Case cases[] = {{0, 0}, {0, 10}, {0, 40}, {0, 150}, {0, 300}, {1, 0},
+                        {1, 60}, {1, 150}, {2, 0}, {2, 10}, {2, 40}};
+  for (int level : {2, 3}) {
+    if (!StampLevelRuns(level)) continue;
+    SCOPED_TRACE(level);
+    Bytes b{17};
+    for (const Case& c : cases) {
+      for (const double r : {64.0, 90.5}) {
+        StampTileCase k{c.type, c.strength, 140.3, 120.6, r, 1, 0, NRECT(), 65535, true, 0, 255, 0, 1.0, 1, 0};
+        k.nearMultiples = true;
+        bool fast = false;
+        ASSERT_EQ(StampTileRun(level, k, b, fast), StampTileResult::kSame)
+            << "type " << c.type << " strength " << c.strength << " r " << r;
+        EXPECT_TRUE(fast) << "type " << c.type << " strength " << c.strength << " r " << r;
+      }
+    }
   }
 }
 
