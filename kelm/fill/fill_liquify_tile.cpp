@@ -452,7 +452,7 @@ KELM_LIQUIFY_TILE_512 void LiquifySampleRow512(int64_t* xs, int64_t* ys, const u
 // too large in magnitude, so e (v / k) lies in [m, m + 1 - 1 / (2 |k|)) in magnitude, and its
 // rounding (under 2^-3 / |k|) keeps it there; an opacity of 0 gives +-0. The high quotient is
 // laid into the odd halves by one masked shuffle. A row's last step runs under a lane mask, so a
-// step never reaches past the row's span.
+// step never reaches past the row's span, and in 256 bits where four pixels or fewer remain.
 template <bool kNegK>
 KELM_LIQUIFY_TILE_512 void LiquifyTileRows512(const LiquifyTileRows& t) {
   const __m512d invOut = _mm512_set1_pd(t.invOut);
@@ -502,6 +502,22 @@ KELM_LIQUIFY_TILE_512 void LiquifyTileRows512(const LiquifyTileRows& t) {
       const __m512i qy = _mm512_cvttpd_epi64(_mm512_mul_pd(ey, vk));
       return _mm512_add_epi32(cur, _mm512_mask_shuffle_epi32(qx, 0xAAAA, qy, _MM_PERM_CDAB));
     };
+    const auto step4 = [&](int i, __m256i cur, __m128i v16) KELM_LIQUIFY_TILE_512 {
+      const __m256i lo = _mm256_ternarylogic_epi64(cur, _mm512_castsi512_si256(flipLow), _mm512_castsi512_si256(low), 0x28);
+      const __m256i dx = _mm256_sub_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(xs + j0 + i)), lo);
+      const __m256i dy = _mm256_sub_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(ys + j0 + i)),
+                                          _mm256_srai_epi64(cur, 32));
+      const __m256d ex = _mm256_sub_pd(_mm256_castsi256_pd(dx), _mm512_castpd512_pd256(magic));
+      const __m256d ey = _mm256_sub_pd(_mm256_castsi256_pd(dy), _mm512_castpd512_pd256(magicTy));
+      // The directed product has no 256-bit form: its upper half is unused.
+      const __m512d v = _mm512_castpd256_pd512(_mm256_cvtepi32_pd(_mm_cvtepu16_epi32(v16)));
+      const __m256d vk = _mm512_castpd512_pd256(
+          kNegK ? _mm512_mul_round_pd(v, invOut, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC)
+                : _mm512_mul_round_pd(v, invOut, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC));
+      const __m256i qx = _mm256_cvttpd_epi64(_mm256_mul_pd(ex, vk));
+      const __m256i qy = _mm256_cvttpd_epi64(_mm256_mul_pd(ey, vk));
+      return _mm256_add_epi32(cur, _mm256_mask_shuffle_epi32(qx, 0xAA, qy, _MM_PERM_CDAB));
+    };
     int i = 0;
     for (; i + 8 <= n; i += 8) {
       const __m512i cur = _mm512_loadu_si512(out + i);
@@ -510,9 +526,15 @@ KELM_LIQUIFY_TILE_512 void LiquifyTileRows512(const LiquifyTileRows& t) {
     }
     if (i < n) {
       const __mmask8 live = __mmask8((1u << (n - i)) - 1);
-      const __m512i cur = _mm512_maskz_loadu_epi64(live, out + i);
       const __m128i v16 = _mm_maskz_loadu_epi16(live, vs + i);
-      _mm512_mask_storeu_epi64(out + i, live, step(i, cur, v16));
+      if (n - i <= 4) {
+        // Four pixels or fewer: the same operations in 256 bits, half the work of a full step.
+        const __m256i cur = _mm256_maskz_loadu_epi64(live, out + i);
+        _mm256_mask_storeu_epi64(out + i, live, step4(i, cur, v16));
+      } else {
+        const __m512i cur = _mm512_maskz_loadu_epi64(live, out + i);
+        _mm512_mask_storeu_epi64(out + i, live, step(i, cur, v16));
+      }
     }
   }
 }
