@@ -180,6 +180,9 @@ struct LiquifyTileRows {
   double invOut;              // 1 / k rounded away from zero (LiquifyOutward)
 };
 
+#if defined(__x86_64__)
+#define KELM_LIQUIFY_TILE_256 __attribute__((target("avx2,fma")))
+
 // 1 / k rounded away from zero (2 <= |k| < 2^50): the least double of magnitude at least 1 / |k|.
 inline double LiquifyOutward(int64_t k) {
   const double b = double(k < 0 ? -k : k);
@@ -187,9 +190,6 @@ inline double LiquifyOutward(int64_t k) {
   if (std::fma(r, b, -1.0) < 0.0) r = std::nextafter(r, 1.0);
   return k < 0 ? -r : r;
 }
-
-#if defined(__x86_64__)
-#define KELM_LIQUIFY_TILE_256 __attribute__((target("avx2,fma")))
 
 constexpr int64_t kMagicBits = 0x4338000000000000;  // 1.5 2^52
 
