@@ -97,12 +97,18 @@ bool LiquifyRowAt(int level, const CLiquifyRowDab& dab, TBpp64* d, const uint32_
 // The large kernel's liquify rows of one tile (FillLargeImpl's rows with the window of dab; prm
 // and info as that kernel has them), the same displacements: each pixel's opacity read from a
 // stamp of the dab's falloff kept per thread (made again only when the falloff entries, the
-// opacity, the radius or the ramp change), four pixels a step in AVX2. False, with nothing
-// written, where the tile needs the general rows: a mask tile or texture, no falloff table, a
-// radius past the stamp's, a type other than expansion, contraction and push, quotients past
-// the lanes' bounds, or a processor without AVX2 and FMA.
+// opacity, the radius or the ramp change), four pixels a step in AVX2, eight in AVX-512. False,
+// with nothing written, where the tile needs the general rows: a mask tile or texture, no falloff
+// table, a radius past the stamp's, a type other than expansion, contraction and push, quotients
+// past the lanes' bounds, or a processor without AVX2 and FMA.
 bool LiquifyLargeTile(const CLiquifyRowDab& dab, const CCircleInfo<TBpp64>& info, CImage64* tile,
                       const CFillCircleTiledParam& prm);
+
+// LiquifyLargeTile with the rows of one level: 2 AVX2 and FMA, 3 AVX-512 (LiquifyLargeTile takes
+// the widest the processor has). False, with nothing written, also where the processor lacks the
+// level.
+bool LiquifyLargeTileAt(int level, const CLiquifyRowDab& dab, const CCircleInfo<TBpp64>& info,
+                        CImage64* tile, const CFillCircleTiledParam& prm);
 
 // The sample points of every pixel of box, as a rectangle: each coordinate of S is monotone in x
 // and in y for every type (the expansion's x + trunc(1.2 (cx - x)) never rises with x; rotation

@@ -1,10 +1,13 @@
 // The large liquify dab's tiles through an opacity stamp: the rows of FillLargeImpl's liquify
 // branch with each pixel's opacity read from a stamp of the dab's falloff instead of weighed from
 // the table, the field at each column's sample point laid out once per sample row with its column
-// terms folded in, and the displacement update four pixels a step in AVX2 (exact 64-bit
-// differences, one rounding), a tile's rows in one call.
+// terms folded in, and the displacement update four pixels a step in AVX2 or eight in AVX-512
+// (exact 64-bit differences, one rounding), a tile's rows in one call.
 #include "kelm/fill/fill_liquify.h"
 
+// GCC 12 warns inside its own AVX-512 intrinsics, whose unmasked forms pass an undefined vector
+// as the unused merge source (GCC bug 105593).
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -152,6 +155,10 @@ struct LiquifyTileCols {
   // all four samples (-1 where none does), and the permute that lays them out.
   int32_t blockLo[(kStampCols + 3) / 4];
   alignas(32) int32_t blockPerm[(kStampCols + 3) / 4][8];
+  // The same per step of eight columns from column 8 b, for the AVX-512 rows: the window column of
+  // an eight-entry load holding all eight samples (-1 where none does) and their places in it.
+  int32_t blockLo8[(kStampCols + 3) / 8];
+  alignas(64) int64_t blockPerm8[(kStampCols + 3) / 8][8];
 };
 
 // What the rows of one tile hold fixed, as LiquifyLargeTile has worked it out.
@@ -170,10 +177,19 @@ struct LiquifyTileRows {
   int64_t width;              // and its pitch
   double inv;                 // 1 / k
   double halfK;               // (|k| - 1) / 2
+  double invOut;              // 1 / k rounded away from zero (LiquifyOutward)
 };
 
 #if defined(__x86_64__)
 #define KELM_LIQUIFY_TILE_256 __attribute__((target("avx2,fma")))
+
+// 1 / k rounded away from zero (2 <= |k| < 2^50): the least double of magnitude at least 1 / |k|.
+inline double LiquifyOutward(int64_t k) {
+  const double b = double(k < 0 ? -k : k);
+  double r = 1.0 / b;
+  if (std::fma(r, b, -1.0) < 0.0) r = std::nextafter(r, 1.0);
+  return k < 0 ? -r : r;
+}
 
 constexpr int64_t kMagicBits = 0x4338000000000000;  // 1.5 2^52
 
@@ -190,25 +206,27 @@ KELM_LIQUIFY_TILE_256 inline void LiquifySampledStep(__m256i f, const int64_t* b
                       _mm256_add_epi64(_mm256_set1_epi64x(kMagicBits), _mm256_srli_epi64(fz, 32)));
 }
 
+// The field at the sample points of clip columns j .. j + 3 in window row src (not null).
+KELM_LIQUIFY_TILE_256 inline __m256i LiquifySampleBlock256(const uint64_t* src, const LiquifyTileCols& cols,
+                                                           int j) {
+  const int32_t lo = cols.blockLo[j / 4];
+  if (lo >= 0) {
+    // The four samples lie within four window columns: one load and a permute.
+    const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + lo));
+    const __m256i perm = _mm256_load_si256(reinterpret_cast<const __m256i*>(cols.blockPerm[j / 4]));
+    return _mm256_permutevar8x32_epi32(block, perm);
+  }
+  return _mm256_setr_epi64x(
+      (long long)(src[cols.held[j]] & cols.keep[j]), (long long)(src[cols.held[j + 1]] & cols.keep[j + 1]),
+      (long long)(src[cols.held[j + 2]] & cols.keep[j + 2]), (long long)(src[cols.held[j + 3]] & cols.keep[j + 3]));
+}
+
 // The sampled row of window row src (null: outside the window, the field 0) at n columns, four a
 // step (n rounded up; cols holds the steps past the last column).
 KELM_LIQUIFY_TILE_256 inline void LiquifySampleRow256(int64_t* xs, int64_t* ys, const uint64_t* src,
                                                       const LiquifyTileCols& cols, int n) {
   for (int j = 0; j < n; j += 4) {
-    __m256i f = _mm256_setzero_si256();
-    if (src != nullptr) {
-      const int32_t lo = cols.blockLo[j / 4];
-      if (lo >= 0) {
-        // The four samples lie within four window columns: one load and a permute.
-        const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + lo));
-        const __m256i perm = _mm256_load_si256(reinterpret_cast<const __m256i*>(cols.blockPerm[j / 4]));
-        f = _mm256_permutevar8x32_epi32(block, perm);
-      } else {
-        f = _mm256_setr_epi64x(
-            (long long)(src[cols.held[j]] & cols.keep[j]), (long long)(src[cols.held[j + 1]] & cols.keep[j + 1]),
-            (long long)(src[cols.held[j + 2]] & cols.keep[j + 2]), (long long)(src[cols.held[j + 3]] & cols.keep[j + 3]));
-      }
-    }
+    const __m256i f = src != nullptr ? LiquifySampleBlock256(src, cols, j) : _mm256_setzero_si256();
     LiquifySampledStep(f, cols.bias + j, xs + j, ys + j);
   }
 }
@@ -378,15 +396,165 @@ bool HasLiquifyStamp256() {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
 }
+
+#define KELM_LIQUIFY_TILE_512 __attribute__((target("avx2,fma,avx512f,avx512dq,avx512vl,avx512bw")))
+
+// The eight-column loads of LiquifySampleRow512 for n columns (n a multiple of eight, the columns'
+// terms made for them): a step is one load where all eight sample points lie inside the window
+// within eight columns of each other.
+KELM_LIQUIFY_TILE_512 void LiquifyBlocks8(LiquifyTileCols& cols, int32_t ww, int n) {
+  for (int j = 0; j < n; j += 8) {
+    const __m256i held = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cols.held + j));
+    const __m512i keep = _mm512_loadu_si512(cols.keep + j);
+    // The least and the greatest window column, in every lane.
+    __m256i lo = _mm256_min_epi32(held, _mm256_permute2x128_si256(held, held, 1));
+    lo = _mm256_min_epi32(lo, _mm256_shuffle_epi32(lo, _MM_SHUFFLE(1, 0, 3, 2)));
+    lo = _mm256_min_epi32(lo, _mm256_shuffle_epi32(lo, _MM_SHUFFLE(2, 3, 0, 1)));
+    __m256i hi = _mm256_max_epi32(held, _mm256_permute2x128_si256(held, held, 1));
+    hi = _mm256_max_epi32(hi, _mm256_shuffle_epi32(hi, _MM_SHUFFLE(1, 0, 3, 2)));
+    hi = _mm256_max_epi32(hi, _mm256_shuffle_epi32(hi, _MM_SHUFFLE(2, 3, 0, 1)));
+    const int32_t l0 = _mm256_cvtsi256_si32(lo), h0 = _mm256_cvtsi256_si32(hi);
+    const bool one = _mm512_test_epi64_mask(keep, keep) == 0xFF && h0 - l0 <= 7 && int64_t{l0} + 8 <= ww;
+    cols.blockLo8[j / 8] = one ? l0 : -1;
+    _mm512_store_si512(cols.blockPerm8[j / 8], _mm512_cvtepi32_epi64(_mm256_sub_epi32(held, lo)));
+  }
+}
+
+// LiquifySampleRow256 eight columns a step (n a multiple of eight), the same words: a step within
+// eight window columns one load and a permute, others as two steps of four.
+KELM_LIQUIFY_TILE_512 void LiquifySampleRow512(int64_t* xs, int64_t* ys, const uint64_t* src,
+                                               const LiquifyTileCols& cols, int n) {
+  const __m512i flip = _mm512_set1_epi32(INT32_MIN), low = _mm512_set1_epi64(0xFFFFFFFF);
+  const __m512i magicBits = _mm512_set1_epi64(kMagicBits);
+  for (int j = 0; j < n; j += 8) {
+    __m512i f = _mm512_setzero_si512();
+    if (src != nullptr) {
+      const int32_t lo = cols.blockLo8[j / 8];
+      if (lo >= 0) {
+        f = _mm512_permutexvar_epi64(_mm512_load_si512(cols.blockPerm8[j / 8]), _mm512_loadu_si512(src + lo));
+      } else {
+        f = _mm512_inserti64x4(_mm512_castsi256_si512(LiquifySampleBlock256(src, cols, j)),
+                               LiquifySampleBlock256(src, cols, j + 4), 1);
+      }
+    }
+    const __m512i fz = _mm512_xor_si512(f, flip);
+    _mm512_store_si512(xs + j, _mm512_add_epi64(_mm512_loadu_si512(cols.bias + j), _mm512_and_si512(fz, low)));
+    _mm512_store_si512(ys + j, _mm512_add_epi64(magicBits, _mm512_srli_epi64(fz, 32)));
+  }
+}
+
+// LiquifyTileRows256 eight pixels a step, the same quotients by fewer operations: the
+// displacement's halves sign-extended (the high one by the 64-bit arithmetic shift AVX2 lacks)
+// instead of moved up by 2^31, which moves the high difference up by 2^31 (magicTy holds it; the
+// low half's move and mask are one ternary op); trunc(v e / k) as the truncating conversion of
+// e (v / k), v / k rounded away from zero from 1 / k rounded so (invOut, kNegK its sign), exact
+// while |v e| < 2^50: with |v e| = m |k| + r, 0 <= r < |k|, v / k is at most (1 + 2^-52)^2 times
+// too large in magnitude, so e (v / k) lies in [m, m + 1 - 1 / (2 |k|)) in magnitude, and its
+// rounding (under 2^-3 / |k|) keeps it there; an opacity of 0 gives +-0. The high quotient is
+// laid into the odd halves by one masked shuffle. A row's last step runs under a lane mask, so a
+// step never reaches past the row's span, and in 256 bits where four pixels or fewer remain.
+template <bool kNegK>
+KELM_LIQUIFY_TILE_512 void LiquifyTileRows512(const LiquifyTileRows& t) {
+  const __m512d invOut = _mm512_set1_pd(t.invOut);
+  const __m512d magic = _mm512_set1_pd(6755399441055744.0);
+  const __m512i flipLow = _mm512_set1_epi64(0x80000000), low = _mm512_set1_epi64(0xFFFFFFFF);
+  const CLiquifyWindow& w = *t.w;
+  // The sampled row (as LiquifyTileRows256 has it, eight columns a step), with the columns a last
+  // step reads past the clip's: any finite value gives a lane that is not stored.
+  constexpr int kCols = kStampCols + 3 + 8;
+  alignas(64) int64_t xs[kCols], ys[kCols];
+  std::fill(xs, xs + kCols, kMagicBits);
+  std::fill(ys, ys + kCols, kMagicBits);
+  int64_t sampledRow = 0;
+  bool made = false;
+  for (int y = t.y0; y < t.y1; ++y) {
+    const int64_t dy = y - t.cy;
+    if (dy <= -t.R || dy >= t.R) continue;
+    const int64_t a = dy < 0 ? -dy : dy;
+    const int64_t k = t.half[a];
+    const int64_t xa = std::max<int64_t>(t.clipX, t.cx - k);
+    const int64_t xb = std::min<int64_t>(int64_t{t.clipX} + t.cw, t.cx + k + 1);
+    if (xa >= xb) continue;
+    const uint16_t* vs = t.stamp + a * t.pitch + (xa - t.cx + t.R);
+    const int64_t sy = LiquifyAxis(t.type, t.tileY + y, t.dabCY, t.dirY);
+    if (!made || sy != sampledRow) {
+      const bool inside = uint64_t(sy - w.y) < uint64_t(w.h);
+      LiquifySampleRow512(xs, ys, inside ? w.px + (sy - w.y) * w.w : nullptr, *t.cols, (t.cw + 7) & ~7);
+      sampledRow = sy;
+      made = true;
+    }
+    const __m512d magicTy =
+        _mm512_set1_pd(6755399441055744.0 + 2147483648.0 - double((sy - (t.tileY + y)) * 65536));
+    const int n = int(xb - xa);
+    const int j0 = int(xa - t.clipX);
+    auto* out = reinterpret_cast<uint64_t*>(t.pixels + y * t.width + xa);
+    const auto step = [&](int i, __m512i cur, __m128i v16) KELM_LIQUIFY_TILE_512 {
+      const __m512i lo = _mm512_ternarylogic_epi64(cur, flipLow, low, 0x28);  // (cur ^ flip) & low
+      const __m512i dx = _mm512_sub_epi64(_mm512_loadu_si512(xs + j0 + i), lo);
+      const __m512i dy = _mm512_sub_epi64(_mm512_loadu_si512(ys + j0 + i), _mm512_srai_epi64(cur, 32));
+      const __m512d ex = _mm512_sub_pd(_mm512_castsi512_pd(dx), magic);
+      const __m512d ey = _mm512_sub_pd(_mm512_castsi512_pd(dy), magicTy);
+      const __m512d v = _mm512_cvtepi32_pd(_mm256_cvtepu16_epi32(v16));
+      // v / k rounded away from zero (see LiquifyOutward), then trunc(e (v / k)).
+      const __m512d vk = kNegK ? _mm512_mul_round_pd(v, invOut, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC)
+                               : _mm512_mul_round_pd(v, invOut, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);
+      const __m512i qx = _mm512_cvttpd_epi64(_mm512_mul_pd(ex, vk));
+      const __m512i qy = _mm512_cvttpd_epi64(_mm512_mul_pd(ey, vk));
+      return _mm512_add_epi32(cur, _mm512_mask_shuffle_epi32(qx, 0xAAAA, qy, _MM_PERM_CDAB));
+    };
+    const auto step4 = [&](int i, __m256i cur, __m128i v16) KELM_LIQUIFY_TILE_512 {
+      const __m256i lo = _mm256_ternarylogic_epi64(cur, _mm512_castsi512_si256(flipLow), _mm512_castsi512_si256(low), 0x28);
+      const __m256i dx = _mm256_sub_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(xs + j0 + i)), lo);
+      const __m256i dy = _mm256_sub_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(ys + j0 + i)),
+                                          _mm256_srai_epi64(cur, 32));
+      const __m256d ex = _mm256_sub_pd(_mm256_castsi256_pd(dx), _mm512_castpd512_pd256(magic));
+      const __m256d ey = _mm256_sub_pd(_mm256_castsi256_pd(dy), _mm512_castpd512_pd256(magicTy));
+      // The directed product has no 256-bit form: its upper half is unused.
+      const __m512d v = _mm512_castpd256_pd512(_mm256_cvtepi32_pd(_mm_cvtepu16_epi32(v16)));
+      const __m256d vk = _mm512_castpd512_pd256(
+          kNegK ? _mm512_mul_round_pd(v, invOut, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC)
+                : _mm512_mul_round_pd(v, invOut, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC));
+      const __m256i qx = _mm256_cvttpd_epi64(_mm256_mul_pd(ex, vk));
+      const __m256i qy = _mm256_cvttpd_epi64(_mm256_mul_pd(ey, vk));
+      return _mm256_add_epi32(cur, _mm256_mask_shuffle_epi32(qx, 0xAA, qy, _MM_PERM_CDAB));
+    };
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+      const __m512i cur = _mm512_loadu_si512(out + i);
+      const __m128i v16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(vs + i));
+      _mm512_storeu_si512(out + i, step(i, cur, v16));
+    }
+    if (i < n) {
+      const __mmask8 live = __mmask8((1u << (n - i)) - 1);
+      const __m128i v16 = _mm_maskz_loadu_epi16(live, vs + i);
+      if (n - i <= 4) {
+        // Four pixels or fewer: the same operations in 256 bits, half the work of a full step.
+        const __m256i cur = _mm256_maskz_loadu_epi64(live, out + i);
+        _mm256_mask_storeu_epi64(out + i, live, step4(i, cur, v16));
+      } else {
+        const __m512i cur = _mm512_maskz_loadu_epi64(live, out + i);
+        _mm512_mask_storeu_epi64(out + i, live, step(i, cur, v16));
+      }
+    }
+  }
+}
+
+bool HasLiquifyStamp512() {
+  __builtin_cpu_init();
+  return HasLiquifyStamp256() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
+         __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw");
+}
+
 #endif
 
 }  // namespace
 
-bool LiquifyLargeTile(const CLiquifyRowDab& dab, const CCircleInfo<TBpp64>& info, CImage64* tile,
-                      const CFillCircleTiledParam& prm) {
+bool LiquifyLargeTileAt(int level, const CLiquifyRowDab& dab, const CCircleInfo<TBpp64>& info,
+                        CImage64* tile, const CFillCircleTiledParam& prm) {
 #if defined(__x86_64__)
-  static const bool has256 = HasLiquifyStamp256();
-  if (!has256 || tile == nullptr || dab.window == nullptr) return false;
+  static const bool has256 = HasLiquifyStamp256(), has512 = HasLiquifyStamp512();
+  if (level < 2 || (level == 2 && !has256) || (level >= 3 && !has512)) return false;
+  if (tile == nullptr || dab.window == nullptr) return false;
   const TLiquifyType type = dab.type;
   if (type != LIQUIFY_EXPANSION && type != LIQUIFY_CONTRACTION && type != LIQUIFY_PUSH) return false;
   if (prm.maskTile != nullptr || prm.texture != nullptr || !info.air || prm.airTable == nullptr) {
@@ -450,22 +618,46 @@ bool LiquifyLargeTile(const CLiquifyRowDab& dab, const CCircleInfo<TBpp64>& info
     const int64_t u0 = type == LIQUIFY_EXPANSION ? int64_t{dab.cx} - gx0 : int64_t{gx0} - dab.cx;
     constexpr int64_t kHold = (int64_t{1} << 30) + (int64_t{1} << 21);
     const int64_t base0 = std::clamp<int64_t>(int64_t{gx0} - w.x, -kHold, kHold);
+    // The AVX-512 rows sample eight columns a step.
+    const int eights = (cw + 7) & ~7;
     LiquifyColumns256(cols, push, push ? 0 : int32_t(u0), type == LIQUIFY_EXPANSION ? -1 : 1,
-                      -(dab.dirX >> 15), int32_t(base0), int32_t(w.w), cw + 3);
+                      -(dab.dirX >> 15), int32_t(base0), int32_t(w.w), level >= 3 ? std::max(cw + 3, eights) : cw + 3);
+    if (level >= 3) LiquifyBlocks8(cols, int32_t(w.w), eights);
   }
   const LiquifyTileRows t{&cols, &w, type, prm.clip.y, yEnd, prm.clip.x, cw, cx, cy, R,
                           prm.tileY, dab.cy, dab.dirY, stamp.v.data() + kStampLead, stamp.pitch, stamp.half.data(),
                           reinterpret_cast<uint64_t*>(tile->PixelAddress(0, 0)), tile->Width(),
-                          1.0 / double(div.k), (double(kAbs) - 1.0) / 2.0};
-  LiquifyTileRows256(t);
+                          1.0 / double(div.k), (double(kAbs) - 1.0) / 2.0, LiquifyOutward(div.k)};
+  // The AVX-512 rows' quotient holds below 2^50 (every dab the stamp takes: far is at most a few
+  // times its radius).
+  if (level >= 3 && aMax + kAbs < (uint64_t{1} << 50)) {
+    if (div.k < 0) {
+      LiquifyTileRows512<true>(t);
+    } else {
+      LiquifyTileRows512<false>(t);
+    }
+  } else {
+    LiquifyTileRows256(t);
+  }
   return true;
 #else
+  (void)level;
   (void)dab;
   (void)info;
   (void)tile;
   (void)prm;
   return false;
 #endif
+}
+
+bool LiquifyLargeTile(const CLiquifyRowDab& dab, const CCircleInfo<TBpp64>& info, CImage64* tile,
+                      const CFillCircleTiledParam& prm) {
+#if defined(__x86_64__)
+  static const int level = HasLiquifyStamp512() ? 3 : 2;
+#else
+  constexpr int level = 2;
+#endif
+  return LiquifyLargeTileAt(level, dab, info, tile, prm);
 }
 
 }  // namespace kelm

@@ -140,20 +140,43 @@ struct StampTileCase {
   bool aa;
   int softEdge, maskFlat, kind;
   double power, dirX, dirY;
+  // Displacements such that each pixel's e = (S - P) 65536 - displacement along x and y is a
+  // multiple of the divisor or one off it (with a window that holds nothing, the field 0).
+  bool nearMultiples = false;
 };
 
 enum class StampTileResult { kMissed, kDiffers, kSame };
 
-// Fills a tile as the stamped rows do (the fast kernel where they decline) and as the plain
-// kernel does. taken: whether the stamped rows took the tile. cut, when given, cuts the dab's
-// box (as the image's edge cuts it) in image coordinates.
-StampTileResult StampTileRun(const StampTileCase& k, Bytes& b, bool& taken, const NRECT* cut = nullptr) {
+// Fills a tile as the stamped rows of level do (the fast kernel where they decline) and as the
+// plain kernel does. taken: whether the stamped rows took the tile. cut, when given, cuts the
+// dab's box (as the image's edge cuts it) in image coordinates.
+StampTileResult StampTileRun(int level, const StampTileCase& k, Bytes& b, bool& taken,
+                             const NRECT* cut = nullptr) {
   CImage64 fast(128, 128);
   const uint64_t extremes[] = {0x7FFFFFFF80000000ull, 0x800000007FFFFFFFull, 0, 0x0001000000010000ull};
   for (int y = 0; y < 128; ++y) {
     for (int x = 0; x < 128; ++x) {
       const uint64_t v = (x * 5 + y) % 17 == 0 ? extremes[(x + y) % 4] : Next64(b) & 0x001FFFFF801FFFFFull;
       fast.PixelSet(x, y, TBpp64::FromValue(v));
+    }
+  }
+  if (k.nearMultiples) {
+    int dirX = 0, dirY = 0;
+    LiquifyDirection(k.dirX, k.dirY, dirX, dirY);
+    const int64_t div = CLiquifyDivisor(TLiquifyType(k.type), k.strength, int(k.r)).k;
+    const int64_t kAbs = div < 0 ? -div : div;
+    const int64_t most = std::max<int64_t>((int64_t{1} << 30) / kAbs, 1);
+    for (int y = 0; y < 128; ++y) {
+      for (int x = 0; x < 128; ++x) {
+        const int gx = k.tileX * 128 + x, gy = k.tileY * 128 + y;
+        int64_t sx = 0, sy = 0;
+        LiquifySample(TLiquifyType(k.type), gx, int(std::floor(k.x)), gy, int(std::floor(k.y)), dirX, dirY, sx, sy);
+        const int64_t m = 1 + (x * 7 + y * 3) % most;
+        const int64_t ex = ((x + y) % 2 == 0 ? 1 : -1) * (m * kAbs + (x + 2 * y) % 3 - 1);
+        const int64_t ey = ((x / 2 + y) % 2 == 0 ? 1 : -1) * (m * kAbs + (2 * x + y) % 3 - 1);
+        const uint32_t dx = uint32_t(int32_t((sx - gx) * 65536 - ex)), dy = uint32_t(int32_t((sy - gy) * 65536 - ey));
+        fast.PixelSet(x, y, TBpp64::FromValue(dx | (uint64_t{dy} << 32)));
+      }
     }
   }
   CImage64 plain(fast);
@@ -195,12 +218,26 @@ StampTileResult StampTileRun(const StampTileCase& k, Bytes& b, bool& taken, cons
   int dirX = 0, dirY = 0;
   LiquifyDirection(k.dirX, k.dirY, dirX, dirY);
   const CLiquifyRowDab dab{&win, c.liquifyType, int(std::floor(k.x)), int(std::floor(k.y)), int(k.r), k.strength, dirX, dirY};
-  taken = LiquifyLargeTile(dab, c, &fast, prm);
+  taken = LiquifyLargeTileAt(level, dab, c, &fast, prm);
   if (!taken) CFillCircleTiledUtil::FillLarge(&c, &fast, prm);
   CFillCircleTiledUtil::FillLargeReference(&c, &plain, prm);
   return std::memcmp(fast.Pixels(), plain.Pixels(), size_t(fast.BytesPerRow()) * 128) == 0
              ? StampTileResult::kSame
              : StampTileResult::kDiffers;
+}
+
+// Whether the processor has the stamped rows of level (LiquifyLargeTileAt's 2 and 3).
+bool StampLevelRuns(int level) {
+#if defined(__x86_64__)
+  __builtin_cpu_init();
+  const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  if (level == 2) return avx2;
+  return level == 3 && avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
+         __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw");
+#else
+  (void)level;
+  return false;
+#endif
 }
 
 // The stamped rows against the plain kernel: each type (the stamped three and two it leaves),
@@ -238,67 +275,95 @@ TEST(LiquifyStampTile, StampedRowsMatchThePlainKernel) {
       {7, 40, 130.0, 130.0, 70.0, 1, 1, wide, 65535, true, 0, 255, 0, 1.0, 0, 0},
       {0, 10, 140.0, 60.0, 64.0, 1, 0, wide, 0, true, 0, 255, 0, 1.0, 0, 0},
   };
-  Bytes b{91};
-  int taken = 0, cases = 0;
-  for (const StampTileCase& k : table) {
-    bool fast = false;
-    ASSERT_EQ(StampTileRun(k, b, fast), StampTileResult::kSame)
-        << "type " << k.type << " strength " << k.strength << " r " << k.r << " at " << k.x << "," << k.y
-        << " power " << k.power;
-    taken += fast;
-    ++cases;
-  }
-  // Boxes cut inside the tile and inside the circle, on either side (the image's right or bottom
-  // edge; a cut on the left as a caller's clip may have): the rows' steps may run past a span
-  // only where the circle ends it, never over pixels of the circle outside the clip.
-  const NRECT cuts[] = {NRECT(0, 0, 128 + 70, 1 << 20), NRECT(0, 0, 128 + 69, 128 + 45),
-                        NRECT(128 + 21, 0, 1 << 20, 1 << 20), NRECT(128 + 30, 128 + 10, 37, 1 << 20)};
-  for (const NRECT& cut : cuts) {
-    for (const int type : {0, 1, 2}) {
-      const StampTileCase k{type, 40, 128 + 50.3, 128 + 60.6, 64.0, 1, 1, wide, 65535, true, 0, 255, 0, 1.0, 2, 1};
+  // Each form the processor has, the same cases in the same order (the stamp's key changes as
+  // they go).
+  for (int level : {2, 3}) {
+    if (!StampLevelRuns(level)) continue;
+    SCOPED_TRACE(level);
+    Bytes b{91};
+    int taken = 0, cases = 0;
+    for (const StampTileCase& k : table) {
       bool fast = false;
-      ASSERT_EQ(StampTileRun(k, b, fast, &cut), StampTileResult::kSame)
-          << "type " << type << " cut " << cut.x << "," << cut.y << " " << cut.width << "x" << cut.height;
+      ASSERT_EQ(StampTileRun(level, k, b, fast), StampTileResult::kSame)
+          << "type " << k.type << " strength " << k.strength << " r " << k.r << " at " << k.x << "," << k.y
+          << " power " << k.power;
       taken += fast;
       ++cases;
     }
-  }
-  for (int i = 0; i < 300; ++i) {
-    StampTileCase k{};
-    const int types[] = {0, 0, 0, 1, 2, 2};
-    k.type = types[b.Next() % 6];
-    const int strengths[] = {0, 10, 10, 40, 100, 150};
-    k.strength = strengths[b.Next() % 6];
-    k.r = 50.0 + (b.Next() % 4 == 0 ? b.Next() * 1.3 : b.Next() % 40) + b.Next() / 256.0;
-    k.tileX = 1;
-    k.tileY = 1;
-    k.x = 128.0 + (int(b.Next()) - 128) * 1.2 + b.Next() / 256.0;
-    k.y = 128.0 + (int(b.Next()) - 128) * 1.2 + b.Next() / 256.0;
-    const int cut = b.Next() % 4;
-    k.part = cut == 0 ? NRECT(int(k.x) - 20 + b.Next() % 40, int(k.y) - 20 + b.Next() % 40, b.Next() % 64, b.Next() % 64)
-                      : wide;
-    k.alpha = b.Next() % 3 == 0 ? uint16_t(b.Next() * 250) : uint16_t(65535);
-    k.aa = b.Next() % 4 != 0;
-    k.softEdge = b.Next() % 3 == 0 ? b.Next() % 5 : 0;
-    k.maskFlat = b.Next() % 5 == 0 ? b.Next() : 255;
-    k.kind = b.Next() % 2;
-    k.power = 0.25 + b.Next() / 64.0;
-    k.dirX = int(b.Next() % 9) - 4;
-    k.dirY = int(b.Next() % 9) - 4;
-    bool fast = false;
-    const StampTileResult got = StampTileRun(k, b, fast);
-    if (got == StampTileResult::kMissed) continue;
-    ASSERT_EQ(got, StampTileResult::kSame) << "case " << i << " type " << k.type << " strength " << k.strength
-                                           << " r " << k.r << " at " << k.x << "," << k.y;
-    taken += fast;
-    ++cases;
-  }
-  // The stamped rows must have run where the processor has them.
-#if defined(__x86_64__)
-  if (__builtin_cpu_supports("avx2")) {
+    // Boxes cut inside the tile and inside the circle, on either side (the image's right or bottom
+    // edge; a cut on the left as a caller's clip may have): the rows' steps may run past a span
+    // only where the circle ends it, never over pixels of the circle outside the clip.
+    const NRECT cuts[] = {NRECT(0, 0, 128 + 70, 1 << 20), NRECT(0, 0, 128 + 69, 128 + 45),
+                          NRECT(128 + 21, 0, 1 << 20, 1 << 20), NRECT(128 + 30, 128 + 10, 37, 1 << 20)};
+    for (const NRECT& cut : cuts) {
+      for (const int type : {0, 1, 2}) {
+        const StampTileCase k{type, 40, 128 + 50.3, 128 + 60.6, 64.0, 1, 1, wide, 65535, true, 0, 255, 0, 1.0, 2, 1};
+        bool fast = false;
+        ASSERT_EQ(StampTileRun(level, k, b, fast, &cut), StampTileResult::kSame)
+            << "type " << type << " cut " << cut.x << "," << cut.y << " " << cut.width << "x" << cut.height;
+        taken += fast;
+        ++cases;
+      }
+    }
+    for (int i = 0; i < 300; ++i) {
+      StampTileCase k{};
+      const int types[] = {0, 0, 0, 1, 2, 2};
+      k.type = types[b.Next() % 6];
+      const int strengths[] = {0, 10, 10, 40, 100, 150};
+      k.strength = strengths[b.Next() % 6];
+      k.r = 50.0 + (b.Next() % 4 == 0 ? b.Next() * 1.3 : b.Next() % 40) + b.Next() / 256.0;
+      k.tileX = 1;
+      k.tileY = 1;
+      k.x = 128.0 + (int(b.Next()) - 128) * 1.2 + b.Next() / 256.0;
+      k.y = 128.0 + (int(b.Next()) - 128) * 1.2 + b.Next() / 256.0;
+      const int cut = b.Next() % 4;
+      k.part = cut == 0 ? NRECT(int(k.x) - 20 + b.Next() % 40, int(k.y) - 20 + b.Next() % 40, b.Next() % 64, b.Next() % 64)
+                        : wide;
+      k.alpha = b.Next() % 3 == 0 ? uint16_t(b.Next() * 250) : uint16_t(65535);
+      k.aa = b.Next() % 4 != 0;
+      k.softEdge = b.Next() % 3 == 0 ? b.Next() % 5 : 0;
+      k.maskFlat = b.Next() % 5 == 0 ? b.Next() : 255;
+      k.kind = b.Next() % 2;
+      k.power = 0.25 + b.Next() / 64.0;
+      k.dirX = int(b.Next() % 9) - 4;
+      k.dirY = int(b.Next() % 9) - 4;
+      bool fast = false;
+      const StampTileResult got = StampTileRun(level, k, b, fast);
+      if (got == StampTileResult::kMissed) continue;
+      ASSERT_EQ(got, StampTileResult::kSame) << "case " << i << " type " << k.type << " strength " << k.strength
+                                             << " r " << k.r << " at " << k.x << "," << k.y;
+      taken += fast;
+      ++cases;
+    }
+    // The stamped rows must have run.
     EXPECT_GT(taken, cases / 2) << taken << " of " << cases;
   }
-#endif
+}
+
+// Products at and next to multiples of the divisor, where a quotient computed from a reciprocal
+// that falls short of 1 / k truncates to one less: each stamped type at strengths with divisors
+// of both signs (push's only positive), on dabs across the tile's corner.
+TEST(LiquifyStampTile, QuotientsAtMultiplesOfTheDivisor) {
+  struct Case {
+    int type, strength;
+  };
+  const Case cases[] = {{0, 0}, {0, 10}, {0, 40}, {0, 150}, {0, 300}, {1, 0},
+                        {1, 60}, {1, 150}, {2, 0}, {2, 10}, {2, 40}};
+  for (int level : {2, 3}) {
+    if (!StampLevelRuns(level)) continue;
+    SCOPED_TRACE(level);
+    Bytes b{17};
+    for (const Case& c : cases) {
+      for (const double r : {64.0, 90.5}) {
+        StampTileCase k{c.type, c.strength, 140.3, 120.6, r, 1, 0, NRECT(), 65535, true, 0, 255, 0, 1.0, 1, 0};
+        k.nearMultiples = true;
+        bool fast = false;
+        ASSERT_EQ(StampTileRun(level, k, b, fast), StampTileResult::kSame)
+            << "type " << c.type << " strength " << c.strength << " r " << r;
+        EXPECT_TRUE(fast) << "type " << c.type << " strength " << c.strength << " r " << r;
+      }
+    }
+  }
 }
 
 // The old dab: a snapshot of the cells the box touches, read pixel by pixel.
