@@ -1046,6 +1046,18 @@ void EdgeRowsEach(const CEdgeRow16& e, const CEdgeRowJob* rows, int count) {
     kRow(e, j.k, j.vs, j.live, j.m, j.j0, j.j1, j.bx0, j.Index());
   }
 }
+
+#if defined(__x86_64__)
+// EdgeRows16 where AVX-512 is there too. Where a 512-bit operation runs as two 256-bit halves
+// the batched AVX2 form is ahead (by a quarter to a third on hard dabs and on soft ones whose
+// table its registers hold); only a longer table, whose entries it loads lane by lane, is
+// looked up faster by the AVX-512 row form's permutes of its words.
+void EdgeRowsAvx512(const CEdgeRow16& e, const CEdgeRowJob* rows, int count) {
+  const bool longTable = e.table != nullptr && e.limit > 32;
+  if (longTable) return EdgeRowsEach<EdgeRowAvx512>(e, rows, count);
+  EdgeRowsAvx2(e, rows, count);
+}
+#endif
 }  // namespace
 
 TEdgeRows16Fn EdgeRows16For(int level) {
@@ -1056,7 +1068,7 @@ TEdgeRows16Fn EdgeRows16For(int level) {
     case 1:
       return HasAvx2() ? EdgeRowsAvx2 : nullptr;
     case 2:
-      return HasAvx512Vl() ? EdgeRowsEach<EdgeRowAvx512> : nullptr;
+      return HasAvx512Vl() && HasAvx2() ? EdgeRowsAvx512 : nullptr;
 #endif
     default:
       return nullptr;
