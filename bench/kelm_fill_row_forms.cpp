@@ -5,7 +5,7 @@
 // edge rows and the falloff weights 1 AVX2 and 2 AVX-512, for the mixing row 1 the generic
 // lanes (their AVX-512 clone) and 2 AVX2; a level the processor lacks is skipped.
 // Arguments: level, radius, soft (edge rows) or through words (falloff weights); level, pixels
-// (mixing row).
+// (mixing row, 64-bit over block).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -15,6 +15,7 @@
 
 #include "kelm/fill/fill_air_weights.h"
 #include "kelm/fill/fill_circle_tiled_util.h"
+#include "kelm/pixel/blt_src8_over.h"
 
 namespace {
 
@@ -157,6 +158,35 @@ void BM_MixRowForm(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// The block that blends a 64-bit dab's rows (opaque colour, the dab's coverages), which the
+// small dabs spend most of their time in: n pixels over a noisy row, every source set. Levels
+// as its seam numbers them: 1 AVX2, 2 AVX-512.
+void BM_Over64BlockForm(benchmark::State& state) {
+  const blt8_detail::TOver64BlockFn fn = blt8_detail::Over64OpaqueBlockFor(int(state.range(0)));
+  if (fn == nullptr) return state.SkipWithError("the processor lacks this form");
+  const int n = int(state.range(1));
+  std::mt19937 rng(6);
+  std::vector<TBpp64> row(static_cast<size_t>(n)), from(static_cast<size_t>(n));
+  std::vector<uint8_t> src(static_cast<size_t>(n), 1);
+  std::vector<uint32_t> vs(static_cast<size_t>(n));
+  for (int j = 0; j < n; ++j) {
+    from[size_t(j)].SetValue((uint64_t(rng()) << 32) | rng());
+    vs[size_t(j)] = rng() % 65536;
+  }
+  const TBpp64 colour = TBpp64::FromValue(0xFFFF'4000'2000'1000ull);
+  int done = 0;
+  for (auto _ : state) {
+    // From the same pixels each time: blended again and again, a row would settle on the colour.
+    row = from;
+    done = fn(row.data(), src.data(), vs.data(), n, colour);
+    benchmark::DoNotOptimize(done);
+    benchmark::ClobberMemory();
+  }
+  // The pixels the block took (a multiple of eight; the caller does the rest pixel by pixel).
+  state.counters["done"] = done;
+  state.SetItemsProcessed(state.iterations());
+}
+
 void EdgeArgs(benchmark::internal::Benchmark* b) {
   for (int level : {1, 2}) {
     for (int r : {3, 8, 12, 32}) {
@@ -174,5 +204,6 @@ void MixArgs(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_EdgeRowsForm)->Apply(EdgeArgs);
 BENCHMARK(BM_AirRunsForm)->Apply(EdgeArgs);
 BENCHMARK(BM_MixRowForm)->Apply(MixArgs);
+BENCHMARK(BM_Over64BlockForm)->Apply(MixArgs);
 
 }  // namespace
