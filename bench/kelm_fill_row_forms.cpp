@@ -119,6 +119,22 @@ void BM_EdgeRowsForm(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// The same rows one call each, as the 16-bit rows written in place make them (exactly m values a
+// row, nothing past it).
+void BM_EdgeRowForm(benchmark::State& state) {
+  const TEdgeRow16Fn fn = EdgeRow16For(int(state.range(0)));
+  if (fn == nullptr) return state.SkipWithError("the processor lacks this form");
+  FormsDab dab(double(state.range(1)), state.range(2) != 0);
+  for (auto _ : state) {
+    for (const CEdgeRowJob& j : dab.jobs) {
+      fn(dab.e, j.k, j.vs, j.live, j.m, j.j0, j.j1, j.bx0, j.Index());
+    }
+    benchmark::DoNotOptimize(dab.vs.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
 // The falloff weights of the same rows at opacity 32768 on 16-bit scales, through the words.
 void BM_AirRunsForm(benchmark::State& state) {
   const TAirWeightsRunsFn fn = AirWeightsRunsFor(int(state.range(0)));
@@ -202,6 +218,7 @@ void MixArgs(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_EdgeRowsForm)->Apply(EdgeArgs);
+BENCHMARK(BM_EdgeRowForm)->Apply(EdgeArgs);
 BENCHMARK(BM_AirRunsForm)->Apply(EdgeArgs);
 BENCHMARK(BM_MixRowForm)->Apply(MixArgs);
 BENCHMARK(BM_Over64BlockForm)->Apply(MixArgs);
