@@ -2,8 +2,9 @@
 // rows of one dab of the given radius: the load-time dispatch must pick the fastest, and a wider
 // form is not always it (on processors that run a 512-bit operation as two 256-bit halves the
 // AVX2 forms, tuned further, were ahead). Levels as the kernels' seams number them: for the
-// edge rows and the falloff weights 1 AVX2 and 2 AVX-512, for the mixing row 1 the generic
-// lanes (their AVX-512 clone) and 2 AVX2; a level the processor lacks is skipped.
+// edge rows, the falloff weights and the 64-bit over block 1 AVX2 and 2 AVX-512 (for the batched
+// edge rows, what AVX-512 machines run), for the mixing row 1 the generic lanes and 2 AVX2; a
+// level the processor lacks is skipped.
 // Arguments: level, radius, soft (edge rows) or through words (falloff weights); level, pixels
 // (mixing row, 64-bit over block).
 #include <benchmark/benchmark.h>
