@@ -206,7 +206,7 @@ void BM_Over64BlockForm(benchmark::State& state) {
 
 void EdgeArgs(benchmark::internal::Benchmark* b) {
   for (int level : {1, 2}) {
-    for (int r : {3, 8, 12, 32}) {
+    for (int r : {3, 8, 12, 16, 32}) {
       for (int soft : {0, 1}) b->Args({level, r, soft});
     }
   }
