@@ -82,13 +82,13 @@ void Dabs(benchmark::State& state) {
   dab.alpha = decltype(dab.alpha)(kKind == kOpaque ? full : full / 2);
   dab.air = soft;
   const kelm::CMaskTexture8 mt;
-  kelm::CFillCircleTiledResult res;
   int k = 0;
   for (auto _ : state) {
-    // Two positions, so that no dab lands exactly where the last one did.
+    // Two positions, so that no dab lands exactly where the last one did. The overload without
+    // statistics, as the brush engine's renderers call it: the other reads the clock three
+    // times a dab (4 to 6 % of a small dab's time), work neither the engine nor libmypaint does.
     const double jitter = (k++ & 1) ? 0.37 : -0.21;
-    kelm::FillCircleTiled(&dab, &img, kelm::CCirclePos{kCentre + jitter, kCentre - jitter, r}, mt,
-                          res);
+    kelm::FillCircleTiled(&dab, &img, kelm::CCirclePos{kCentre + jitter, kCentre - jitter, r}, mt);
   }
   state.SetItemsProcessed(state.iterations());
   kelm::NSetMaxThread(wasAuto ? 0 : before);

@@ -601,8 +601,8 @@ __attribute__((target("avx2"))) void EdgeRowAvx2(const CEdgeRow16& e, const int3
 // EdgeRows16 on AVX2: the rows as EdgeRowAvx2 makes them, the constants and the index's
 // reciprocal set once for all of them, every row stored in whole vectors (the rows have the
 // room), the hit loop unrolled for the usual 5 x 5 grid and the mixing dabs' 3 x 3, and a short
-// table's entries (every index a live pixel reads is below `limit`: a run pixel's centre is
-// inside) looked up by permutes from registers instead of loaded lane by lane.
+// table's entries (32 or 64 of them; every index a live pixel reads is below `limit`: a run
+// pixel's centre is inside) looked up by permutes from registers instead of loaded lane by lane.
 // t[i] for i in [0, 32) in each lane, from four vectors of eight: the low three bits pick within
 // a vector (a permute), bits 3 and 4 pick the vector (blends on the sign bit, which the shifts
 // bring them to; no constants to hold).
@@ -615,6 +615,13 @@ __attribute__((target("avx2"), always_inline)) inline __m256i Lookup32(const __m
   const __m256 hi = _mm256_blendv_ps(_mm256_castsi256_ps(_mm256_permutevar8x32_epi32(t[2], i)),
                                      _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(t[3], i)), b3);
   return _mm256_castps_si256(_mm256_blendv_ps(lo, hi, b4));
+}
+// t[i] for i in [0, 64), from eight vectors: Lookup32 of each half, bit 5 picking the half.
+__attribute__((target("avx2"), always_inline)) inline __m256i Lookup64(const __m256i* t,
+                                                                        __m256i i) {
+  const __m256 b5 = _mm256_castsi256_ps(_mm256_slli_epi32(i, 26));
+  return _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(Lookup32(t, i)),
+                                              _mm256_castsi256_ps(Lookup32(t + 4, i)), b5));
 }
 
 // The coverage values of the pixels whose sub-sample columns start at bx, in lanes: their hits
@@ -649,11 +656,11 @@ constexpr auto kLiveBytes = [] {
 // What every row of one EdgeRowsAvx2 call shares.
 struct EdgeRowsAvx2Dab {
   __m256i cov[4];
-  __m256i w[4];  // a short table's words, eight a vector (inRegs)
+  __m256i w[8];  // a short table's words, eight a vector (regs of them)
   __m256i vrun, lim;
   // The steps' constants, held here (see EdgeRowsAvx2Of).
   __m256i vN, bxStep, eight;
-  bool inRegs;
+  int regs;  // the entries held in w: 0, 32 or 64
   const uint64_t* table;
 };
 
@@ -706,7 +713,7 @@ struct EdgeSteps32 {
   }
 };
 
-template <int kN, EdgeIndex kIndex, bool kRegs>
+template <int kN, EdgeIndex kIndex, int kRegs>
 __attribute__((target("avx2"), always_inline)) inline void EdgeRowAvx2Of(
     const CEdgeRow16& e, const EdgeRowsAvx2Dab& dab, const CEdgeRowJob& row, __m256d d,
     __m256d inv, __m256 invF, __m256i dLess1, const EdgeSteps32& steps) {
@@ -803,10 +810,12 @@ __attribute__((target("avx2"), always_inline)) inline void EdgeRowAvx2Of(
       }
       ok = _mm256_and_si256(tail, _mm256_or_si256(in, _mm256_cmpgt_epi32(dab.lim, ix)));
       __m256i w;
-      if constexpr (kRegs) {
+      if constexpr (kRegs == 32) {
         // Any index picks some word (its low five bits do), and a lane that is not live is
         // cleared below: no mask first.
         w = Lookup32(dab.w, ix);
+      } else if constexpr (kRegs == 64) {
+        w = Lookup64(dab.w, ix);
       } else {
         const __m256i ixOk = _mm256_and_si256(ix, ok);
         alignas(32) int32_t at8[8];
@@ -832,7 +841,7 @@ __attribute__((target("avx2"), always_inline)) inline void EdgeRowAvx2Of(
 // number returned; row r is, the caller found): the divisor's reciprocal and the loop's
 // constants are set up once for the run of such rows, which is usually all of a dab's, and the
 // bounds that rows of one divisor and second difference share are checked once for them.
-template <int kN, EdgeIndex kIndex, bool kRegs>
+template <int kN, EdgeIndex kIndex, int kRegs>
 __attribute__((target("avx2"))) int EdgeRowsAvx2Run(const CEdgeRow16& e,
                                                     const EdgeRowsAvx2Dab& dab,
                                                     const CEdgeRowJob* rows, int r, int count,
@@ -867,6 +876,21 @@ __attribute__((target("avx2"))) int EdgeRowsAvx2Run(const CEdgeRow16& e,
   return r;
 }
 
+// EdgeRowsAvx2Run with the lookup the dab's table allows.
+template <int kN, EdgeIndex kIndex>
+__attribute__((target("avx2"), always_inline)) inline int EdgeRowsAvx2RunHeld(
+    const CEdgeRow16& e, const EdgeRowsAvx2Dab& dab, const CEdgeRowJob* rows, int r, int count,
+    bool limitInInt32) {
+  switch (dab.regs) {
+    case 32:
+      return EdgeRowsAvx2Run<kN, kIndex, 32>(e, dab, rows, r, count, limitInInt32);
+    case 64:
+      return EdgeRowsAvx2Run<kN, kIndex, 64>(e, dab, rows, r, count, limitInInt32);
+    default:
+      return EdgeRowsAvx2Run<kN, kIndex, 0>(e, dab, rows, r, count, limitInInt32);
+  }
+}
+
 template <int kN>
 __attribute__((target("avx2"))) void EdgeRowsAvx2Of(const CEdgeRow16& e, const CEdgeRowJob* rows,
                                                     int count) {
@@ -882,18 +906,19 @@ __attribute__((target("avx2"))) void EdgeRowsAvx2Of(const CEdgeRow16& e, const C
   dab.eight = _mm256_set1_epi32(8);
   dab.table = e.table;
   // Eight entries a chunk; the words hold the entries' low halves (every entry below 2^16).
-  dab.inRegs = soft && e.limit <= 32 && e.entries != nullptr && e.entries->count >= e.limit;
-  for (int q = 0; q < 4; ++q) {
-    dab.w[q] = dab.inRegs ? _mm256_cvtepu16_epi32(_mm_loadu_si128(
-                                reinterpret_cast<const __m128i*>(e.entries->w + 8 * q)))
-                          : _mm256_setzero_si256();
+  const bool held = soft && e.entries != nullptr && e.entries->count >= e.limit;
+  dab.regs = !held ? 0 : e.limit <= 32 ? 32 : e.limit <= 64 ? 64 : 0;
+  for (int q = 0; q < 8; ++q) {
+    dab.w[q] = 8 * q < dab.regs ? _mm256_cvtepu16_epi32(_mm_loadu_si128(
+                                      reinterpret_cast<const __m128i*>(e.entries->w + 8 * q)))
+                                : _mm256_setzero_si256();
   }
   // The values are hidden from the compiler here: knowing them, it made the constants again
   // (and spilled them) in every row's set-up instead of reading them from here.
   asm("" : "+m"(dab));
   const bool limitInInt32 = e.limit < (int64_t{1} << 21);
   if (!soft) {
-    EdgeRowsAvx2Run<kN, EdgeIndex::kNone, false>(e, dab, rows, 0, count, false);
+    EdgeRowsAvx2Run<kN, EdgeIndex::kNone, 0>(e, dab, rows, 0, count, false);
     return;
   }
   int r = 0;
@@ -905,16 +930,10 @@ __attribute__((target("avx2"))) void EdgeRowsAvx2Of(const CEdgeRow16& e, const C
     }
     switch (IndexKind(true, limitInInt32, row.Index(), row.m)) {
       case EdgeIndex::kInt32:
-        r = dab.inRegs
-                ? EdgeRowsAvx2Run<kN, EdgeIndex::kInt32, true>(e, dab, rows, r, count, limitInInt32)
-                : EdgeRowsAvx2Run<kN, EdgeIndex::kInt32, false>(e, dab, rows, r, count,
-                                                                limitInInt32);
+        r = EdgeRowsAvx2RunHeld<kN, EdgeIndex::kInt32>(e, dab, rows, r, count, limitInInt32);
         break;
       case EdgeIndex::kDouble:
-        r = dab.inRegs ? EdgeRowsAvx2Run<kN, EdgeIndex::kDouble, true>(e, dab, rows, r, count,
-                                                                       limitInInt32)
-                       : EdgeRowsAvx2Run<kN, EdgeIndex::kDouble, false>(e, dab, rows, r, count,
-                                                                        limitInInt32);
+        r = EdgeRowsAvx2RunHeld<kN, EdgeIndex::kDouble>(e, dab, rows, r, count, limitInInt32);
         break;
       default:
         EdgeRowScalar(e, row.k, row.vs, row.live, row.m, row.j0, row.j1, row.bx0, row.Index());
@@ -1046,6 +1065,19 @@ void EdgeRowsEach(const CEdgeRow16& e, const CEdgeRowJob* rows, int count) {
     kRow(e, j.k, j.vs, j.live, j.m, j.j0, j.j1, j.bx0, j.Index());
   }
 }
+
+#if defined(__x86_64__)
+// EdgeRows16 where AVX-512 is there too. Where a 512-bit operation runs as two 256-bit halves
+// the batched AVX2 form is ahead (by a quarter to a third on hard dabs and on soft ones whose
+// table its registers hold, 32 entries; a twentieth to a sixth at 64); only a longer table,
+// whose entries it loads lane by lane, is looked up faster by the AVX-512 row form's permutes
+// of its words.
+void EdgeRowsAvx512(const CEdgeRow16& e, const CEdgeRowJob* rows, int count) {
+  const bool longTable = e.table != nullptr && e.limit > 64;
+  if (longTable) return EdgeRowsEach<EdgeRowAvx512>(e, rows, count);
+  EdgeRowsAvx2(e, rows, count);
+}
+#endif
 }  // namespace
 
 TEdgeRows16Fn EdgeRows16For(int level) {
@@ -1056,7 +1088,7 @@ TEdgeRows16Fn EdgeRows16For(int level) {
     case 1:
       return HasAvx2() ? EdgeRowsAvx2 : nullptr;
     case 2:
-      return HasAvx512Vl() ? EdgeRowsEach<EdgeRowAvx512> : nullptr;
+      return HasAvx512Vl() && HasAvx2() ? EdgeRowsAvx512 : nullptr;
 #endif
     default:
       return nullptr;

@@ -111,7 +111,6 @@ using MixU64x8 = lanes64::U64x8;
 using MixF64x8 = lanes64::F64x8;
 typedef uint8_t MixU8x8 __attribute__((vector_size(8)));
 
-VELMIO_TARGET_CLONES("arch=x86-64-v4", "default")
 void MixRow64Lanes(TBpp64* p, const TBpp64* src, TBpp64 colour, const uint32_t* vs,
                    const uint8_t* live, int m, MixRowRule rule) {
   int j = 0;
@@ -349,17 +348,9 @@ bool HasMixRow256() {
   return __builtin_cpu_supports("avx2");
 }
 
-// Unused where the build has no clones (the generic lanes are then the only wide form).
-[[maybe_unused]] bool HasMixRow512() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-         __builtin_cpu_supports("avx512cd") && __builtin_cpu_supports("avx512dq") &&
-         __builtin_cpu_supports("avx512vl");
-}
 #endif
 
-// The row write with the lanes of level: 1 the generic lanes (their AVX-512 clone where the
-// processor has it), 2 AVX2.
+// The row write with the lanes of level: 1 the generic lanes, 2 AVX2.
 void MixRow64Of(int level, TBpp64* p, const TBpp64* src, TBpp64 colour, const uint32_t* vs,
                 const uint8_t* live, int m, MixRowRule rule) {
 #if defined(__x86_64__)
@@ -372,11 +363,12 @@ void MixRow64Of(int level, TBpp64* p, const TBpp64* src, TBpp64 colour, const ui
   MixRow64Lanes(p, src, colour, vs, live, m, rule);
 }
 
-// The widest form the processor has: the generic lanes' AVX-512 clone, else AVX2, else the
-// generic lanes.
+// AVX2 where the processor has it, AVX-512 machines too: the generic lanes' AVX-512 clone took
+// 1.3 to 1.8 times as long as the AVX2 form on rows of 7 to 67 pixels where a 512-bit operation
+// runs as two halves, so the lanes are kept for the baseline only.
 int MixRowLevel() {
-#if defined(__x86_64__) && !defined(VELMIO_NO_TARGET_CLONES)
-  static const int level = HasMixRow512() ? 1 : HasMixRow256() ? 2 : 1;
+#if defined(__x86_64__)
+  static const int level = HasMixRow256() ? 2 : 1;
   return level;
 #else
   return 1;
