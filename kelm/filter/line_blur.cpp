@@ -198,9 +198,28 @@ struct MotionScratch {
 inline void MotionLoadRun(uint16_t* __restrict o, const TBpp8* __restrict p, int n) {
   for (int j = 0; j < n; ++j) o[j] = p[j].v;
 }
+// Four pixels a step as 64-bit lanes of b, g, r, a widened to 16 bits: the alpha is spread over
+// its lane by shifts and every channel multiplied by it, then the alpha put back. Left to the
+// vectoriser, the interleaved channels became lane-by-lane inserts and extracts (worst in the
+// AVX-512 clone, which ran slower than the AVX2 one).
 VELMIO_TARGET_CLONES("arch=x86-64-v4", "avx2", "default")
 void MotionLoadRun(uint16_t* __restrict o, const TBpp32* __restrict p, int n) {
-  for (int j = 0; j < n; ++j) {
+  using u8x16 = uint8_t __attribute__((vector_size(16)));
+  using u16x16 = uint16_t __attribute__((vector_size(32)));
+  using u64x4 = uint64_t __attribute__((vector_size(32)));
+  constexpr uint64_t kAlpha = 0xFFFFull << 48;
+  int j = 0;
+  for (; j + 4 <= n; j += 4) {
+    u8x16 bytes;
+    std::memcpy(&bytes, static_cast<const void*>(p + j), sizeof bytes);
+    const u16x16 x = __builtin_convertvector(bytes, u16x16);
+    u64x4 a = u64x4(x) >> 48;
+    a |= a << 16;
+    a |= a << 32;
+    const u64x4 r = (u64x4(x * u16x16(a)) & ~kAlpha) | (u64x4(x) & kAlpha);
+    std::memcpy(o + 4 * j, &r, sizeof r);
+  }
+  for (; j < n; ++j) {
     o[4 * j + 0] = uint16_t(p[j].b * p[j].a);
     o[4 * j + 1] = uint16_t(p[j].g * p[j].a);
     o[4 * j + 2] = uint16_t(p[j].r * p[j].a);

@@ -9,6 +9,7 @@
 
 #include "kelm/image/img_8.h"
 #include "kelm/pixel/blt_dispatch.h"
+#include "kelm/pixel/blt_src64_over.h"
 #include "kelm/pixel/pixel_blend.h"
 
 namespace kelm {
@@ -463,6 +464,68 @@ TEST(Blt64Over, KernelMatchesReferenceBitForBit) {
     ASSERT_EQ(got, want) << "round " << round;
     ASSERT_EQ(scalar, want) << "round " << round;
   }
+}
+
+// Every form of the row loop (plain, AVX2, AVX-512) onto rows shaped like layers: runs of
+// transparent, opaque and partial sources onto destinations that are opaque, opaque but for a few
+// pixels, or anything. Rows start at every offset inside a 64-byte line and end anywhere, so the
+// eight-pixel steps meet blocks split between cases and every tail length.
+TEST(Blt64Over, EveryRowFormMatchesReference) {
+  enum class Dst { kOpaque, kOpaqueButFew, kAny };
+  struct Case {
+    const char* name;
+    Dst dst;
+    uint32_t op;
+    bool extremeColours;  // channels 0 or 65535 only: the widest s - d both ways
+  };
+  const Case cases[] = {
+      {"opaque dst, full opacity", Dst::kOpaque, 65535, false},
+      {"opaque dst, opacity 40000", Dst::kOpaque, 40000, false},
+      {"opaque dst, opacity 1", Dst::kOpaque, 1, false},
+      {"opaque dst, opacity 0", Dst::kOpaque, 0, false},
+      {"opaque dst, extreme colours", Dst::kOpaque, 65535, true},
+      {"opaque dst, extreme colours, opacity 65534", Dst::kOpaque, 65534, true},
+      {"a few partial dst pixels", Dst::kOpaqueButFew, 65535, false},
+      {"a few partial dst pixels, opacity 30000", Dst::kOpaqueButFew, 30000, false},
+      {"any dst", Dst::kAny, 65535, false},
+      {"any dst, opacity 12345", Dst::kAny, 12345, false},
+  };
+  int forms = 0;
+  for (int level = 0; level < 3; ++level) {
+    const blt64::TOverRow64Fn form = blt64::OverRow64For(level);
+    if (form == nullptr) continue;
+    ++forms;
+    std::mt19937 rng(77);
+    for (const Case& c : cases) {
+      for (int round = 0; round < 24; ++round) {
+        const int offset = round % 8, n = 1 + int(rng() % 200);
+        auto colour = [&] { return c.extremeColours ? uint16_t(rng() % 2 ? 65535 : 0) : uint16_t(rng()); };
+        std::vector<TBpp64> s(offset + n), d(offset + n);
+        for (int i = 0; i < offset + n;) {
+          const int len = 1 + int(rng() % 20), kind = int(rng() % 3);
+          for (int j = 0; j < len && i < offset + n; ++j, ++i) {
+            const uint16_t a = kind == 0 ? 0 : kind == 1 ? 65535 : uint16_t(rng());
+            s[i] = TBpp64{colour(), colour(), colour(), a};
+          }
+        }
+        for (TBpp64& p : d) {
+          p = TBpp64{colour(), colour(), colour(), 65535};
+          if (c.dst == Dst::kAny || (c.dst == Dst::kOpaqueButFew && rng() % 13 == 0)) p.a = RandomPx(rng).a;
+        }
+        auto info = BltSrc64Rec<TBpp64>(BLT_NORMAL_DA, int(c.op));
+        auto want = d;
+        for (int i = offset; i < offset + n; ++i) OverReference(info, &want[i], s[i]);
+        auto got = d;
+        form(got.data() + offset, s.data() + offset, n, c.op);
+        ASSERT_EQ(got, want) << c.name << ", form " << level << ", round " << round;
+      }
+    }
+  }
+  EXPECT_GE(forms, 1);
+  // NormalDA itself takes the widest form.
+  EXPECT_EQ(blt64::OverRow64(),
+            blt64::OverRow64For(2) ? blt64::OverRow64For(2)
+            : blt64::OverRow64For(1) ? blt64::OverRow64For(1) : blt64::OverRow64For(0));
 }
 
 // ---- Fills --------------------------------------------------------------------------------------
