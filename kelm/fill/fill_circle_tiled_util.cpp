@@ -1730,6 +1730,35 @@ struct SmallRow64 {
     return true;
   }
 
+  // Values' steps for a row of a tiny soft dab with nothing per pixel but its rim count and
+  // falloff (every pixel is rim there): the dab's settings held in locals, where SmallValue's
+  // reloaded them after each store of a live flag (a byte store may alias them).
+  void TinySoftValues(const RimCounts& rc, int y, int64_t oa, int64_t ob, DabRowBatch64& batch,
+                      uint32_t* vs, uint8_t* live, bool queue) const {
+    const uint32_t* const covOf = s.covOf;
+    const uint32_t alpha = s.alpha, half = s.alpha / 2, maskFlat = prm.maskFlat;
+    const bool aa = info->aa;
+    const double lx = s.lx, ey = y + 0.5 - s.ly;
+    const int at = int(vs - batch.vs), m = int(ob - oa + 1);
+    double* const q = batch.fallQ + at;
+    for (int k = 0; k < m; ++k) {
+      const int x = int(oa) + k;
+      int inside = rc.Known(x);
+      if (inside < 0) {
+        int count;
+        sampler.Count(x, inside, count);
+      }
+      const uint32_t cov = covOf[inside];
+      uint32_t v = aa ? cov : (cov < half ? 0 : alpha);
+      if (maskFlat != 255) v = R8(v * maskFlat);
+      vs[k] = v;
+      live[k] = 1;
+      const double ex = x + 0.5 - lx;
+      q[k] = ex * ex + ey * ey;
+    }
+    batch.AddFalloffs(at, m, s.r, info->airPower, queue);
+  }
+
   void Values(const RimCounts& rc, int y, int64_t oa, int64_t ob, int64_t ia, int64_t ib,
               const TBpp8* mrow, bool queue, DabRowBatch64& batch, uint32_t* vs,
               uint8_t* live) const {
@@ -1737,6 +1766,10 @@ struct SmallRow64 {
     // interior runs never take it.
     const bool rowFalloff =
         info->air && s.small && prm.texture == nullptr && !runs && !airRuns;
+    if (rowFalloff && !(ia <= ib) && s.E <= 0 && mrow == nullptr && s.covOf != nullptr) {
+      TinySoftValues(rc, y, oa, ob, batch, vs, live, queue);
+      return;
+    }
     for (int64_t x = oa; x <= ob; ++x) {
       const int j = int(x - oa);
       if (x == ia && ia <= ib) {
