@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 
 #include "kelm/base/airbrush_table.h"
@@ -1112,6 +1113,126 @@ void EdgeRow16(const CEdgeRow16& e, const int32_t* k, uint32_t* vs, uint8_t* liv
 
 uint32_t SmallFalloffExact(uint32_t v, double t, double power) {
   return uint32_t(int(v * CDistanceTable::Gauss(t, power)));
+}
+
+namespace {
+
+inline double SmallT(double q, double r) { return q == 0.0 ? 0.0 : std::sqrt(q) / r; }
+
+void SmallFalloffsPlain(uint32_t* v, const double* q, int n, double r, double power) {
+  for (int k = 0; k < n; ++k) {
+    const double t = SmallT(q[k], r);
+    v[k] = t >= 1.0 ? 0 : SmallFalloff(v[k], t, power);
+  }
+}
+
+#if defined(__x86_64__)
+// SmallFalloff's steps on four pixels at once, operation for operation (no contraction), so the
+// same doubles; the pixels whose bounds straddle an integer go to the library as there. The
+// square root and quotient of each pixel were a long serial chain, most of a tiny soft dab.
+__attribute__((target("avx2"))) void SmallFalloffsAvx2(uint32_t* v, const double* qs, int n,
+                                                       double r, double power) {
+  if (power != 1.0) {
+    SmallFalloffsPlain(v, qs, n, r, power);
+    return;
+  }
+  constexpr double kDivisor = 0.1458;
+  constexpr double kShift = 0x1.8p52, k32OverLn2 = 0x1.71547652b82fep+5,
+                   kLn2Hi = 0x1.62e42fefa3800p-6, kLn2Lo = 0x1.ef35793c76730p-50;
+  const __m256d vR = _mm256_set1_pd(r);
+  const __m256d one = _mm256_set1_pd(1.0), zero = _mm256_setzero_pd();
+  int k = 0;
+  for (; k < n; k += 4) {
+    const int m = std::min(4, n - k);
+    alignas(16) uint32_t vin[4] = {0, 0, 0, 0};
+    alignas(32) double qin[4] = {0.0, 0.0, 0.0, 0.0};
+    if (m == 4) {
+      _mm_store_si128(reinterpret_cast<__m128i*>(vin),
+                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + k)));
+      _mm256_store_pd(qin, _mm256_loadu_pd(qs + k));
+    } else {
+      std::memcpy(vin, v + k, size_t(m) * 4);
+      std::memcpy(qin, qs + k, size_t(m) * 8);
+    }
+    const __m128i vi = _mm_load_si128(reinterpret_cast<const __m128i*>(vin));
+    // v above 16 bits: the library for that pixel, as SmallFalloff does.
+    const __m128i v16 = _mm_set1_epi32(65535);
+    const bool wide = _mm_movemask_ps(_mm_castsi128_ps(
+                          _mm_cmpeq_epi32(_mm_max_epu32(vi, v16), v16))) != 0xf;
+    const __m256d q = _mm256_load_pd(qin);
+    const __m256d qz = _mm256_cmp_pd(q, zero, _CMP_EQ_OQ);
+    const __m256d t = _mm256_andnot_pd(qz, _mm256_div_pd(_mm256_sqrt_pd(q), vR));
+    const __m256d a = _mm256_mul_pd(_mm256_mul_pd(t, t), _mm256_set1_pd(-1.0 / kDivisor));
+    const __m256d nf = _mm256_sub_pd(
+        _mm256_add_pd(_mm256_mul_pd(a, _mm256_set1_pd(k32OverLn2)), _mm256_set1_pd(kShift)),
+        _mm256_set1_pd(kShift));
+    // nf is a whole number of small size: to 32 bits exactly. Lanes at or past the radius
+    // hold anything; they are set to 0 below.
+    const __m128i ni = _mm256_cvtpd_epi32(nf);
+    const __m256d u = _mm256_sub_pd(_mm256_sub_pd(a, _mm256_mul_pd(nf, _mm256_set1_pd(kLn2Hi))),
+                                    _mm256_mul_pd(nf, _mm256_set1_pd(kLn2Lo)));
+    const __m256d u2 = _mm256_mul_pd(u, u);
+    const __m256d inner = _mm256_add_pd(
+        _mm256_add_pd(_mm256_set1_pd(0.5), _mm256_mul_pd(u, _mm256_set1_pd(1.0 / 6.0))),
+        _mm256_mul_pd(u2, _mm256_add_pd(_mm256_set1_pd(1.0 / 24.0),
+                                        _mm256_mul_pd(u, _mm256_set1_pd(1.0 / 120.0)))));
+    const __m256d p = _mm256_add_pd(_mm256_add_pd(one, u), _mm256_mul_pd(u2, inner));
+    const __m128i hiBits = _mm_add_epi32(_mm_srai_epi32(ni, 5), _mm_set1_epi32(1023));
+    const __m256d scale = _mm256_castsi256_pd(_mm256_slli_epi64(_mm256_cvtepi32_epi64(hiBits), 52));
+    const __m256d tab = _mm256_i32gather_pd(kExp2Of32nds, _mm_and_si128(ni, _mm_set1_epi32(31)), 8);
+    __m256d g = _mm256_mul_pd(_mm256_mul_pd(tab, p), scale);
+    const __m256d fade = _mm256_mul_pd(_mm256_mul_pd(g, _mm256_sub_pd(one, t)),
+                                       _mm256_set1_pd(10.0));
+    g = _mm256_blendv_pd(g, fade, _mm256_cmp_pd(t, _mm256_set1_pd(0.9), _CMP_GE_OQ));
+    const __m256d x = _mm256_mul_pd(_mm256_cvtepi32_pd(vi), g);
+    const __m128i il = _mm256_cvttpd_epi32(_mm256_mul_pd(x, _mm256_set1_pd(1.0 - 1e-9)));
+    const __m128i ih = _mm256_cvttpd_epi32(_mm256_mul_pd(x, _mm256_set1_pd(1.0 + 1e-9)));
+    // At or past the radius: 0 (the lanes' low halves of the comparison, in order).
+    const __m256d farD = _mm256_cmp_pd(t, one, _CMP_GE_OQ);
+    const __m128i farI = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(
+        _mm256_castpd_si256(farD), _mm256_setr_epi32(0, 2, 4, 6, 0, 0, 0, 0)));
+    const int far = _mm256_movemask_pd(farD);
+    const int straddle = _mm_movemask_ps(_mm_castsi128_ps(_mm_xor_si128(
+                             _mm_cmpeq_epi32(il, ih), _mm_set1_epi32(-1)))) & ~far;
+    alignas(16) uint32_t out[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(out), _mm_andnot_si128(farI, il));
+    if (straddle != 0 || wide) {
+      alignas(32) double ts[4];
+      _mm256_store_pd(ts, t);
+      for (int i = 0; i < m; ++i) {
+        if (((far >> i) & 1) == 0 && (vin[i] > 65535 || ((straddle >> i) & 1) != 0)) {
+          out[i] = SmallFalloffExact(vin[i], ts[i], power);
+        }
+      }
+    }
+    if (m == 4) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(v + k),
+                       _mm_load_si128(reinterpret_cast<const __m128i*>(out)));
+    } else {
+      std::memcpy(v + k, out, size_t(m) * 4);
+    }
+  }
+}
+#endif
+
+}  // namespace
+
+void SmallFalloffs(uint32_t* v, const double* q, int n, double r, double power) {
+  static const TSmallFalloffsFn fn = SmallFalloffsFor(1) ? SmallFalloffsFor(1) : SmallFalloffsFor(0);
+  fn(v, q, n, r, power);
+}
+
+TSmallFalloffsFn SmallFalloffsFor(int level) {
+  switch (level) {
+    case 0:
+      return SmallFalloffsPlain;
+#if defined(__x86_64__)
+    case 1:
+      return HasAvx2() ? SmallFalloffsAvx2 : nullptr;
+#endif
+    default:
+      return nullptr;
+  }
 }
 
 }  // namespace kelm

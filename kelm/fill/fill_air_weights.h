@@ -138,6 +138,14 @@ TEdgeRows16Fn EdgeRows16For(int level);
 // v g hold one integer it is the answer, and only where they straddle one (about one pixel in
 // 10^4 at full opacity) the library is asked.
 uint32_t SmallFalloffExact(uint32_t v, double t, double power);
+// SmallFalloff over n pixels of a dab of radius r, q[k] the square of pixel k's distance from the
+// centre: v[k] weighed in place, 0 at or past the radius, the integers the per-pixel steps give
+// (t = sqrt(q) / r). The pixels of a dab's rows go in one call: each one's root and quotient is a
+// long chain, and only many side by side keep the units busy.
+using TSmallFalloffsFn = void (*)(uint32_t* v, const double* q, int n, double r, double power);
+void SmallFalloffs(uint32_t* v, const double* q, int n, double r, double power);
+// Test seam: 0 plain, 1 AVX2; nullptr where the machine lacks the form.
+TSmallFalloffsFn SmallFalloffsFor(int level);
 // 2^(j / 32), each within an ulp.
 inline constexpr double kExp2Of32nds[32] = {
     0x1.0000000000000p+0,

@@ -1188,7 +1188,8 @@ inline const CSmallDabShape* ShapeFor(const CFillCircleTiledParam& prm,
 template <class P, class Sampler>
 __attribute__((always_inline)) inline bool SmallValue(const CCircleInfo<P>* info, const CFillCircleTiledParam& prm,
                        const SmallSetup<P>& s, const Sampler& sampler, const P* p, int x, int y,
-                       int corners, const TBpp8* mrow, uint32_t& out, int known = -1) {
+                       int corners, const TBpp8* mrow, uint32_t& out, int known = -1,
+                       bool falloff = true) {
   if constexpr (std::is_same_v<P, TBpp8> || std::is_same_v<P, TBpp16>) {
     if (info->above && Value(*p) >= s.aboveLimit) return false;
   }
@@ -1231,7 +1232,7 @@ __attribute__((always_inline)) inline bool SmallValue(const CCircleInfo<P>* info
   } else if (prm.maskFlat != 255) {
     v = R8(v * prm.maskFlat);
   }
-  if (info->air) {
+  if (info->air && falloff) {
     if (s.small) {
       const double ex = x + 0.5 - s.lx, ey = y + 0.5 - s.ly;
       const double q = ex * ex + ey * ey;
@@ -1447,8 +1448,31 @@ struct DabRowBatch64 {
   CEdgeRowJob edgeJobs[kRows];
   int edgeCount = 0;
   const CEdgeRow16* edgeRow = nullptr;
+  // A tiny soft dab's pixels whose falloff is made at the pass, all in one call: [fallFrom,
+  // fallTo) of vs, each with the square of its distance from the centre in fallQ.
+  double fallQ[kPixels + 16];
+  int fallFrom = 0, fallTo = 0;
+  double fallR = 0.0, fallPower = 1.0;
 
   TBpp64* Px() { return reinterpret_cast<TBpp64*>(raw); }
+  void FlushFalloffs() {
+    if (fallTo > fallFrom) {
+      SmallFalloffs(vs + fallFrom, fallQ + fallFrom, fallTo - fallFrom, fallR, fallPower);
+    }
+    fallFrom = fallTo = 0;
+  }
+  // The m pixels from vs + at (their squares at fallQ + at) to the falloff at the pass, or at
+  // once when not `queue`.
+  void AddFalloffs(int at, int m, double r, double power, bool queue) {
+    if (fallTo != at || r != fallR || power != fallPower) {
+      FlushFalloffs();
+      fallFrom = fallTo = at;
+      fallR = r;
+      fallPower = power;
+    }
+    fallTo = at + m;
+    if (!queue) FlushFalloffs();
+  }
   void FlushEdges() {
     if (edgeCount == 0) return;
     EdgeRows16(*edgeRow, edgeJobs, edgeCount);
@@ -1485,6 +1509,7 @@ struct DabRowBatch64 {
                      airKind, airWords);
       airCount = 0;
     }
+    FlushFalloffs();
     if (n == 0) return;
     if (n < kScalarBelow) {
       // Too few for a block: the pixel rule in place.
@@ -1705,9 +1730,46 @@ struct SmallRow64 {
     return true;
   }
 
+  // Values' steps for a row of a tiny soft dab with nothing per pixel but its rim count and
+  // falloff (every pixel is rim there): the dab's settings held in locals, where SmallValue's
+  // reloaded them after each store of a live flag (a byte store may alias them).
+  void TinySoftValues(const RimCounts& rc, int y, int64_t oa, int64_t ob, DabRowBatch64& batch,
+                      uint32_t* vs, uint8_t* live, bool queue) const {
+    const uint32_t* const covOf = s.covOf;
+    const uint32_t alpha = s.alpha, half = s.alpha / 2, maskFlat = prm.maskFlat;
+    const bool aa = info->aa;
+    const double lx = s.lx, ey = y + 0.5 - s.ly;
+    const int at = int(vs - batch.vs), m = int(ob - oa + 1);
+    double* const q = batch.fallQ + at;
+    for (int k = 0; k < m; ++k) {
+      const int x = int(oa) + k;
+      int inside = rc.Known(x);
+      if (inside < 0) {
+        int count;
+        sampler.Count(x, inside, count);
+      }
+      const uint32_t cov = covOf[inside];
+      uint32_t v = aa ? cov : (cov < half ? 0 : alpha);
+      if (maskFlat != 255) v = R8(v * maskFlat);
+      vs[k] = v;
+      live[k] = 1;
+      const double ex = x + 0.5 - lx;
+      q[k] = ex * ex + ey * ey;
+    }
+    batch.AddFalloffs(at, m, s.r, info->airPower, queue);
+  }
+
   void Values(const RimCounts& rc, int y, int64_t oa, int64_t ob, int64_t ia, int64_t ib,
               const TBpp8* mrow, bool queue, DabRowBatch64& batch, uint32_t* vs,
               uint8_t* live) const {
+    // A tiny soft dab's falloff over the row at once (texture would come after it); the
+    // interior runs never take it.
+    const bool rowFalloff =
+        info->air && s.small && prm.texture == nullptr && !runs && !airRuns;
+    if (rowFalloff && !(ia <= ib) && s.E <= 0 && mrow == nullptr && s.covOf != nullptr) {
+      TinySoftValues(rc, y, oa, ob, batch, vs, live, queue);
+      return;
+    }
     for (int64_t x = oa; x <= ob; ++x) {
       const int j = int(x - oa);
       if (x == ia && ia <= ib) {
@@ -1730,7 +1792,7 @@ struct SmallRow64 {
           // The pixel is not read at 64 bits (only the raise-only rule of single channels does).
           for (int k = j; k < j + len; ++k) {
             live[k] = SmallValue(info, prm, s, sampler, static_cast<const TBpp64*>(nullptr),
-                                 int(oa) + k, y, 4, mrow, vs[k]);
+                                 int(oa) + k, y, 4, mrow, vs[k], -1, !rowFalloff);
             if (!live[k]) vs[k] = 0;
           }
         }
@@ -1738,8 +1800,18 @@ struct SmallRow64 {
         continue;
       }
       live[j] = SmallValue(info, prm, s, sampler, static_cast<const TBpp64*>(nullptr), int(x), y,
-                           1, mrow, vs[j], rc.Known(x));
+                           1, mrow, vs[j], rc.Known(x), !rowFalloff);
       if (!live[j]) vs[j] = 0;
+    }
+    if (rowFalloff) {
+      // The squares as SmallValue takes them; the roots and the rest at the pass.
+      const int at = int(vs - batch.vs), m = int(ob - oa + 1);
+      const double ey = y + 0.5 - s.ly;
+      for (int k = 0; k < m; ++k) {
+        const double ex = int(oa) + k + 0.5 - s.lx;
+        batch.fallQ[at + k] = ex * ex + ey * ey;
+      }
+      batch.AddFalloffs(at, m, s.r, info->airPower, queue);
     }
   }
 };

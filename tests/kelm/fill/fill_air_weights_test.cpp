@@ -811,3 +811,93 @@ TEST(SmallFalloff, GivesTheLibrarysIntegersAtPixelsAndWhereTheyStep) {
 
 }  // namespace
 }  // namespace kelm
+
+namespace kelm {
+namespace {
+
+// The pixel steps SmallFalloffs must give: 0 at or past the radius, else SmallFalloff of the
+// distance over the radius.
+uint32_t FalloffAt(uint32_t v, double q, double r, double power) {
+  const double t = q == 0.0 ? 0.0 : std::sqrt(q) / r;
+  return t >= 1.0 ? 0 : uint32_t(int(v * CDistanceTable::Gauss(t, power)));
+}
+
+// Every form over the rows of whole tiny dabs, one call per dab as the batch makes it (so every
+// tail length), against the library pixel by pixel: random centres and radii to 3, opacities of
+// every class (0, 16 bits, above 16 bits, where the library must serve), other powers, and the
+// distances right where v g steps to the next integer, where a bound or fallback missed shows.
+TEST(SmallFalloffs, EveryFormGivesTheLibrarysIntegersOverWholeDabs) {
+  struct Case {
+    const char* name;
+    double power;
+    uint32_t vMax;  // opacities drawn below this, the ends always among them
+  };
+  const Case cases[] = {{"16 bits", 1.0, 65536},
+                        {"8 bits", 1.0, 256},
+                        {"above 16 bits", 1.0, 1u << 24},
+                        {"power 2", 2.0, 65536},
+                        {"power 0.5", 0.5, 65536}};
+  for (int level = 0; level < 3; ++level) {
+    const TSmallFalloffsFn fn = SmallFalloffsFor(level);
+    if (fn == nullptr) continue;
+    for (const Case& c : cases) {
+      std::mt19937_64 rng(47);
+      int checked = 0;
+      for (int d = 0; d < 600; ++d) {
+        const double r = 0.25 + double(rng() % 2750) / 1000.0;
+        const double cx = double(rng() % 100000) / 1000.0, cy = double(rng() % 100000) / 1000.0;
+        std::vector<uint32_t> v, want;
+        std::vector<double> q;
+        for (int y = int(cy - r) - 1; y <= int(cy + r) + 1; ++y) {
+          for (int x = int(cx - r) - 1; x <= int(cx + r) + 1; ++x) {
+            const double ex = x + 0.5 - cx, ey = y + 0.5 - cy;
+            q.push_back(ex * ex + ey * ey);
+            const uint32_t pick = uint32_t(rng() % 8);
+            v.push_back(pick == 0 ? 0 : pick == 1 ? c.vMax - 1 : uint32_t(rng() % c.vMax));
+            want.push_back(FalloffAt(v.back(), q.back(), r, c.power));
+          }
+        }
+        fn(v.data(), q.data(), int(v.size()), r, c.power);
+        for (size_t i = 0; i < v.size(); ++i) {
+          ASSERT_EQ(v[i], want[i]) << c.name << " level " << level << " pixel " << i << " of "
+                                   << v.size() << " q " << q[i] << " r " << r;
+        }
+        checked += int(v.size());
+      }
+      EXPECT_GT(checked, 10000) << c.name;
+    }
+    // The steps of v g (see SmallFalloff's test), found by bisection in t, as squares of a
+    // radius-1 dab, four doubles either side, in runs of 9 so every lane meets them.
+    std::mt19937_64 rng(53);
+    int steps = 0;
+    for (uint32_t vv : {3u, 255u, 4097u, 65535u}) {
+      for (int s = 0; s < 100; ++s) {
+        const uint32_t n = 1 + uint32_t(rng() % (vv - 1));
+        double lo = 0.0, hi = 0.9999999;
+        if (FalloffAt(vv, hi * hi, 1.0, 1.0) >= n || FalloffAt(vv, 0.0, 1.0, 1.0) < n) continue;
+        for (int i = 0; i < 200 && std::nextafter(lo, 1.0) < hi; ++i) {
+          const double mid = 0.5 * (lo + hi);
+          (FalloffAt(vv, mid * mid, 1.0, 1.0) >= n ? lo : hi) = mid;
+        }
+        double qq = lo * lo;
+        for (int i = 0; i < 4; ++i) qq = std::nextafter(qq, 0.0);
+        std::vector<double> q(9);
+        std::vector<uint32_t> v(9, vv);
+        for (double& e : q) {
+          e = qq;
+          qq = std::nextafter(qq, 1.0);
+        }
+        fn(v.data(), q.data(), 9, 1.0, 1.0);
+        for (int i = 0; i < 9; ++i) {
+          ASSERT_EQ(v[size_t(i)], FalloffAt(vv, q[size_t(i)], 1.0, 1.0))
+              << "level " << level << " v " << vv << " q " << q[size_t(i)];
+        }
+        ++steps;
+      }
+    }
+    EXPECT_GT(steps, 300) << "level " << level;
+  }
+}
+
+}  // namespace
+}  // namespace kelm
