@@ -180,6 +180,26 @@ struct LiquifyTileRows {
   double invOut;              // 1 / k rounded away from zero (LiquifyOutward)
 };
 
+// A row's span, as FillLargeImpl has it ((x - cx)^2 < R^2 - dy^2) within the clip's columns,
+// with the row's stamp values from xa and its sample row; false where the row takes no pixel.
+struct LiquifyRowSpan {
+  int64_t xa, xb, k, sy;
+  const uint16_t* vs;
+};
+
+inline bool LiquifyRowSpanAt(const LiquifyTileRows& t, int y, LiquifyRowSpan& r) {
+  const int64_t dy = y - t.cy;
+  if (dy <= -t.R || dy >= t.R) return false;
+  const int64_t a = dy < 0 ? -dy : dy;
+  r.k = t.half[a];
+  r.xa = std::max<int64_t>(t.clipX, t.cx - r.k);
+  r.xb = std::min<int64_t>(int64_t{t.clipX} + t.cw, t.cx + r.k + 1);
+  if (r.xa >= r.xb) return false;
+  r.vs = t.stamp + a * t.pitch + (r.xa - t.cx + t.R);
+  r.sy = LiquifyAxis(t.type, t.tileY + y, t.dabCY, t.dirY);
+  return true;
+}
+
 #if defined(__x86_64__)
 #define KELM_LIQUIFY_TILE_256 __attribute__((target("avx2,fma")))
 
@@ -334,16 +354,10 @@ KELM_LIQUIFY_TILE_256 void LiquifyTileRows256(const LiquifyTileRows& t) {
   int64_t sampledRow = 0;
   bool made = false;
   for (int y = t.y0; y < t.y1; ++y) {
-    // The row's span, as FillLargeImpl has it: (x - cx)^2 < R^2 - dy^2.
-    const int64_t dy = y - t.cy;
-    if (dy <= -t.R || dy >= t.R) continue;
-    const int64_t a = dy < 0 ? -dy : dy;
-    const int64_t k = t.half[a];
-    const int64_t xa = std::max<int64_t>(t.clipX, t.cx - k);
-    const int64_t xb = std::min<int64_t>(int64_t{t.clipX} + t.cw, t.cx + k + 1);
-    if (xa >= xb) continue;
-    const uint16_t* vs = t.stamp + a * t.pitch + (xa - t.cx + t.R);
-    const int64_t sy = LiquifyAxis(t.type, t.tileY + y, t.dabCY, t.dirY);
+    LiquifyRowSpan span;
+    if (!LiquifyRowSpanAt(t, y, span)) continue;
+    const int64_t xa = span.xa, xb = span.xb, k = span.k, sy = span.sy;
+    const uint16_t* vs = span.vs;
     if (!made || sy != sampledRow) {
       const bool inside = uint64_t(sy - w.y) < uint64_t(w.h);
       LiquifySampleRow256(xs, ys, inside ? w.px + (sy - w.y) * w.w : nullptr, *t.cols, t.cw + 3);
@@ -468,15 +482,10 @@ KELM_LIQUIFY_TILE_512 void LiquifyTileRows512(const LiquifyTileRows& t) {
   int64_t sampledRow = 0;
   bool made = false;
   for (int y = t.y0; y < t.y1; ++y) {
-    const int64_t dy = y - t.cy;
-    if (dy <= -t.R || dy >= t.R) continue;
-    const int64_t a = dy < 0 ? -dy : dy;
-    const int64_t k = t.half[a];
-    const int64_t xa = std::max<int64_t>(t.clipX, t.cx - k);
-    const int64_t xb = std::min<int64_t>(int64_t{t.clipX} + t.cw, t.cx + k + 1);
-    if (xa >= xb) continue;
-    const uint16_t* vs = t.stamp + a * t.pitch + (xa - t.cx + t.R);
-    const int64_t sy = LiquifyAxis(t.type, t.tileY + y, t.dabCY, t.dirY);
+    LiquifyRowSpan span;
+    if (!LiquifyRowSpanAt(t, y, span)) continue;
+    const int64_t xa = span.xa, xb = span.xb, sy = span.sy;
+    const uint16_t* vs = span.vs;
     if (!made || sy != sampledRow) {
       const bool inside = uint64_t(sy - w.y) < uint64_t(w.h);
       LiquifySampleRow512(xs, ys, inside ? w.px + (sy - w.y) * w.w : nullptr, *t.cols, (t.cw + 7) & ~7);
