@@ -143,12 +143,13 @@ void BM_Render(benchmark::State& state) {
 void BM_Render32(benchmark::State& state) { BM_Render<4>(state); }
 void BM_Render64(benchmark::State& state) { BM_Render<5>(state); }
 
-// The fill the pen renderer makes, called directly: 16-bit (64-bit layers) or 8-bit density.
-// Into the very density image the renderer fills, emptied the same way. It drew into an image
-// of its own, whose tiles the block pool handed out in another state: fresh blocks made one after
-// another lie 16 bytes apart modulo 4 KiB (the four tiles under a dab at the canvas centre came
-// within 48 bytes), recycled ones anywhere, and a dab across a tile corner writes the same row
-// of all four. The same image gets the same blocks back on both sides.
+// The fill the pen renderer makes, called directly: 16-bit (64-bit layers) or 8-bit density,
+// into the very density image the renderer fills, emptied the same way, so that both sides draw
+// into the same tile blocks. Where those blocks lie does not change the time: with the sixteen
+// tiles under an r128 dab all at one offset modulo 4 KiB, 16 bytes apart as fresh blocks come,
+// or spread over the page, the fill took the same time to 2%. A pair of this file that swings
+// from run to run swings with the machine: throughput-bound code on a shared core can run up to
+// 1.6 times as fast for seconds at a time, both sides alike, so only interleaved medians compare.
 template <class T>
 void BM_BareFill(benchmark::State& state) {
   using P = typename T::Pixel;
