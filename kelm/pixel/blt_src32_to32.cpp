@@ -233,27 +233,30 @@ KELM_AVX512_INLINE void NormalDABlockAvx512Full(TBpp32* dst, __m512i s) {
   avx512::Store(dst, avx512::AnyPartialAlpha(d) ? avx512::NormalDAFull(s, d)
                                                 : avx512::NormalDAFullNoPartial(s, d));
 }
-// Pairs of blocks whose sources are neither all clear nor all opaque and whose destinations have
-// partial alphas, the usual case where layers overlap soft pixels, take both blocks' numerators
-// and divisors before either's quotients, so that the second block's divisions queue behind the
-// first's at once instead of after its packing: a tenth faster on random alphas.
+// Pairs of blocks whose sources and destinations all have some partial alpha, the usual case
+// where layers overlap soft pixels, take both blocks' numerators and divisors before either's
+// quotients, so that the second block's divisions queue behind the first's at once instead of
+// after its packing: a tenth faster on random alphas. A partial source alpha also rules out the
+// block's clear and opaque shortcuts, so one branch on four masks, folded in scalar registers,
+// sends the pair there: the loop runs as many vector operations as its pipes take, and each
+// further test (and its branch) cost the pair more than its share.
 KELM_AVX512_INLINE void NormalDARowsAvx512Full(TBpp32* dst, const TBpp32* src, int count) {
   int i = 0;
   for (; i + 32 <= count; i += 32) {
     PrefetchAhead(dst + i, src + i);
     PrefetchAhead(dst + i + 16, src + i + 16);
     const __m512i s0 = avx512::Load(src + i), s1 = avx512::Load(src + i + 16);
-    const bool mixed = avx512::NonZeroAlpha(s0) != 0 && avx512::NonZeroAlpha(s1) != 0 &&
-                       avx512::OpaqueAlpha(s0) != 0xFFFF && avx512::OpaqueAlpha(s1) != 0xFFFF;
-    if (mixed) {
-      const __m512i d0 = avx512::Load(dst + i), d1 = avx512::Load(dst + i + 16);
-      if (avx512::AnyPartialAlpha(d0) && avx512::AnyPartialAlpha(d1)) {
-        const avx512::TDAParts p0 = avx512::NormalDAFullFront(s0, d0);
-        const avx512::TDAParts p1 = avx512::NormalDAFullFront(s1, d1);
-        avx512::Store(dst + i, avx512::NormalDAFullBack(p0));
-        avx512::Store(dst + i + 16, avx512::NormalDAFullBack(p1));
-        continue;
-      }
+    const __m512i d0 = avx512::Load(dst + i), d1 = avx512::Load(dst + i + 16);
+    const unsigned ps0 = _cvtmask16_u32(avx512::PartialAlpha(s0));
+    const unsigned ps1 = _cvtmask16_u32(avx512::PartialAlpha(s1));
+    const unsigned pd0 = _cvtmask16_u32(avx512::PartialAlpha(d0));
+    const unsigned pd1 = _cvtmask16_u32(avx512::PartialAlpha(d1));
+    if (__builtin_expect((ps0 != 0) & (ps1 != 0) & (pd0 != 0) & (pd1 != 0), 1)) {
+      const avx512::TDAParts p0 = avx512::NormalDAFullFront(s0, d0);
+      const avx512::TDAParts p1 = avx512::NormalDAFullFront(s1, d1);
+      avx512::Store(dst + i, avx512::NormalDAFullBack(p0));
+      avx512::Store(dst + i + 16, avx512::NormalDAFullBack(p1));
+      continue;
     }
     NormalDABlockAvx512Full(dst + i, s0);
     NormalDABlockAvx512Full(dst + i + 16, s1);
