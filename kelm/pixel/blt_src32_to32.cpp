@@ -221,49 +221,51 @@ KELM_AVX512_INLINE void NormalRowsAvx512(TBpp32* dst, const TBpp32* src, int cou
   }
 }
 
-// NormalDA at op 255: avx512::NormalDAFull is right for every pixel, so the tests of a block
-// only pick the cheapest form.
-KELM_AVX512_INLINE void NormalDABlockAvx512Full(TBpp32* dst, __m512i s) {
-  if (avx512::NonZeroAlpha(s) == 0) return;
-  if (avx512::OpaqueAlpha(s) == 0xFFFF) {
-    avx512::Store(dst, s);
-    return;
-  }
-  const __m512i d = avx512::Load(dst);
-  avx512::Store(dst, avx512::AnyPartialAlpha(d) ? avx512::NormalDAFull(s, d)
-                                                : avx512::NormalDAFullNoPartial(s, d));
+// Some pixel of the block has both a partial source and a partial destination alpha, the usual
+// case where layers overlap soft pixels: the block is then neither clear nor opaque, and the
+// division form is the one to take.
+KELM_AVX512_INLINE bool SoftOverSoft(__m512i s, __m512i d) {
+  return _mm512_mask_test_epi32_mask(avx512::PartialAlpha(s),
+                                     _mm512_add_epi32(d, _mm512_set1_epi32(0x01000000)),
+                                     _mm512_set1_epi32(int(0xFE000000u))) != 0;
 }
-// Pairs of blocks whose sources and destinations all have some partial alpha, the usual case
-// where layers overlap soft pixels, take both blocks' numerators and divisors before either's
-// quotients, so that the second block's divisions queue behind the first's at once instead of
-// after its packing: a tenth faster on random alphas. A partial source alpha also rules out the
-// block's clear and opaque shortcuts, so one branch on four masks, folded in scalar registers,
-// sends the pair there: the loop runs as many vector operations as its pipes take, and each
-// further test (and its branch) cost the pair more than its share.
+// Runs of such blocks are software-pipelined: the numerators and divisor of the next block are
+// taken before this block's quotients, so its three divisions wait in the divider while this
+// block packs, instead of holding their dependent steps in the scheduler (on processors that
+// split a 512-bit operation in two, that window, not the pipes, bounds the loop). One test and
+// one branch a block keep the run going; outside runs, a block's tests only pick the cheapest
+// exact form (avx512::NormalDAFull is right for every pixel), clear and opaque sources first.
 KELM_AVX512_INLINE void NormalDARowsAvx512Full(TBpp32* dst, const TBpp32* src, int count) {
   int i = 0;
-  for (; i + 32 <= count; i += 32) {
+  while (i + 16 <= count) {
     PrefetchAhead(dst + i, src + i);
-    PrefetchAhead(dst + i + 16, src + i + 16);
-    const __m512i s0 = avx512::Load(src + i), s1 = avx512::Load(src + i + 16);
-    const __m512i d0 = avx512::Load(dst + i), d1 = avx512::Load(dst + i + 16);
-    const unsigned ps0 = _cvtmask16_u32(avx512::PartialAlpha(s0));
-    const unsigned ps1 = _cvtmask16_u32(avx512::PartialAlpha(s1));
-    const unsigned pd0 = _cvtmask16_u32(avx512::PartialAlpha(d0));
-    const unsigned pd1 = _cvtmask16_u32(avx512::PartialAlpha(d1));
-    if (__builtin_expect((ps0 != 0) & (ps1 != 0) & (pd0 != 0) & (pd1 != 0), 1)) {
-      const avx512::TDAParts p0 = avx512::NormalDAFullFront(s0, d0);
-      const avx512::TDAParts p1 = avx512::NormalDAFullFront(s1, d1);
-      avx512::Store(dst + i, avx512::NormalDAFullBack(p0));
-      avx512::Store(dst + i + 16, avx512::NormalDAFullBack(p1));
+    const __m512i s = avx512::Load(src + i);
+    if (avx512::NonZeroAlpha(s) == 0) {
+      i += 16;
       continue;
     }
-    NormalDABlockAvx512Full(dst + i, s0);
-    NormalDABlockAvx512Full(dst + i + 16, s1);
-  }
-  for (; i + 16 <= count; i += 16) {
-    PrefetchAhead(dst + i, src + i);
-    NormalDABlockAvx512Full(dst + i, avx512::Load(src + i));
+    if (avx512::OpaqueAlpha(s) == 0xFFFF) {
+      avx512::Store(dst + i, s);
+      i += 16;
+      continue;
+    }
+    const __m512i d = avx512::Load(dst + i);
+    if (!SoftOverSoft(s, d)) {
+      avx512::Store(dst + i, avx512::AnyPartialAlpha(d) ? avx512::NormalDAFull(s, d)
+                                                        : avx512::NormalDAFullNoPartial(s, d));
+      i += 16;
+      continue;
+    }
+    avx512::TDAParts p = avx512::NormalDAFullFront(s, d);
+    for (i += 16; i + 16 <= count; i += 16) {
+      PrefetchAhead(dst + i, src + i);
+      const __m512i sn = avx512::Load(src + i), dn = avx512::Load(dst + i);
+      if (!SoftOverSoft(sn, dn)) break;
+      const avx512::TDAParts pn = avx512::NormalDAFullFront(sn, dn);
+      avx512::Store(dst + i - 16, avx512::NormalDAFullBack(p));
+      p = pn;
+    }
+    avx512::Store(dst + i - 16, avx512::NormalDAFullBack(p));
   }
   if (i < count) {
     const __mmask16 k = TailMask(count - i);
