@@ -5,8 +5,10 @@
 // pixels; the linear-light forms and the rarer kernels run the scalar formulas.
 //
 // GCC 12 warns inside its own AVX-512 intrinsics, whose unmasked forms pass an undefined vector
-// as the unused merge source (GCC bug 105593); the warning must be off where they are declared.
+// as the unused merge source (GCC bug 105593); the warning must be off where they are declared
+// (as -Wuninitialized where they land in a function of their own, as NormalDARunAvx512Full).
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #include <cstring>
 
 #include "kelm/pixel/blt_mode_table.h"
@@ -229,12 +231,31 @@ KELM_AVX512_INLINE bool SoftOverSoft(__m512i s, __m512i d) {
                                      _mm512_add_epi32(d, _mm512_set1_epi32(0x01000000)),
                                      _mm512_set1_epi32(int(0xFE000000u))) != 0;
 }
-// Runs of such blocks are software-pipelined: the numerators and divisor of the next block are
-// taken before this block's quotients, so its three divisions wait in the divider while this
-// block packs, instead of holding their dependent steps in the scheduler (on processors that
-// split a 512-bit operation in two, that window, not the pipes, bounds the loop). One test and
-// one branch a block keep the run going; outside runs, a block's tests only pick the cheapest
-// exact form (avx512::NormalDAFull is right for every pixel), clear and opaque sources first.
+// A run of blocks for the division form from block i (whose pixels s and d are loaded), software-
+// pipelined: the numerators and divisor of the next block are taken before this block's
+// quotients, so its three divisions wait in the divider while this block packs, instead of
+// holding their dependent steps in the scheduler (on processors that split a 512-bit operation
+// in two, that window, not the pipes, bounds the loop). One test and one branch a block keep
+// the run going while the blocks are soft over soft; returns where the run ended. Kept out of
+// line: inlined, its registers and hoisted constants slowed the block tests of the caller,
+// which layer-like rows of short soft runs spend most of their time in.
+__attribute__((noinline, target("avx512f,avx512bw,avx512vl,avx512dq,fma"))) int NormalDARunAvx512Full(
+    TBpp32* dst, const TBpp32* src, int i, int count, __m512i s, __m512i d) {
+  avx512::TDAParts p = avx512::NormalDAFullFront(s, d);
+  for (i += 16; i + 16 <= count; i += 16) {
+    PrefetchAhead(dst + i, src + i);
+    const __m512i sn = avx512::Load(src + i), dn = avx512::Load(dst + i);
+    if (!SoftOverSoft(sn, dn)) break;
+    const avx512::TDAParts pn = avx512::NormalDAFullFront(sn, dn);
+    avx512::Store(dst + i - 16, avx512::NormalDAFullBack(p));
+    p = pn;
+  }
+  avx512::Store(dst + i - 16, avx512::NormalDAFullBack(p));
+  return i;
+}
+// The division form (avx512::NormalDAFull) is right for every pixel; a block's tests only pick
+// the cheapest form: clear and opaque sources first, then the 16-bit lerp where no destination
+// alpha is partial. The blocks left start a run of NormalDARunAvx512Full.
 KELM_AVX512_INLINE void NormalDARowsAvx512Full(TBpp32* dst, const TBpp32* src, int count) {
   int i = 0;
   while (i + 16 <= count) {
@@ -250,22 +271,12 @@ KELM_AVX512_INLINE void NormalDARowsAvx512Full(TBpp32* dst, const TBpp32* src, i
       continue;
     }
     const __m512i d = avx512::Load(dst + i);
-    if (!SoftOverSoft(s, d)) {
-      avx512::Store(dst + i, avx512::AnyPartialAlpha(d) ? avx512::NormalDAFull(s, d)
-                                                        : avx512::NormalDAFullNoPartial(s, d));
+    if (!avx512::AnyPartialAlpha(d)) {
+      avx512::Store(dst + i, avx512::NormalDAFullNoPartial(s, d));
       i += 16;
       continue;
     }
-    avx512::TDAParts p = avx512::NormalDAFullFront(s, d);
-    for (i += 16; i + 16 <= count; i += 16) {
-      PrefetchAhead(dst + i, src + i);
-      const __m512i sn = avx512::Load(src + i), dn = avx512::Load(dst + i);
-      if (!SoftOverSoft(sn, dn)) break;
-      const avx512::TDAParts pn = avx512::NormalDAFullFront(sn, dn);
-      avx512::Store(dst + i - 16, avx512::NormalDAFullBack(p));
-      p = pn;
-    }
-    avx512::Store(dst + i - 16, avx512::NormalDAFullBack(p));
+    i = NormalDARunAvx512Full(dst, src, i, count, s, d);
   }
   if (i < count) {
     const __mmask16 k = TailMask(count - i);
