@@ -4,7 +4,9 @@
 // BM_BltModeDA), which run vector blocks for the common modes and the per-pixel functions for
 // the rest. The DA kernel takes the plain function where the destination is opaque and copies
 // the source where it is transparent; on this data (random destination alpha) nearly every
-// pixel takes the DA formula, as in the per-pixel loop.
+// pixel takes the DA formula, as in the per-pixel loop. The normal DA kernel is the 32-bit
+// NormalDA row (kelm_pixel_blt32.cpp), whose straight-alpha colour needs a division per channel
+// that pixman's premultiplied OVER does not.
 // Every iteration first restores the destination row (a 16 KB memcpy, in all three), so that
 // each mode sees the same pixels every time instead of converging to black or white. The rows
 // sit in one block, each on a 64-byte boundary and a cache line more than 16 KB after the last:

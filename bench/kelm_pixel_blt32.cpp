@@ -7,7 +7,10 @@
 // random), 1 layer-like (runs of transparent, opaque and soft-edged pixels over a mostly opaque
 // destination). Before every timed pass the destination is restored outside the timing, so every
 // pass blends the same pixels. pixman gets the same bytes; its speed does not depend on whether
-// they are premultiplied.
+// they are premultiplied. The two do not do the same work on partial destinations: our NormalDA
+// is straight-alpha over, whose colour is (s·S + d·(t - S)) / t with S = 255·sA and
+// t = dA·(255 - sA) + S, a division per channel (three float divisions per 16 pixels on
+// AVX-512) that pixman's premultiplied OVER, d·(255 - sA) / 255 + s, has no need of.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 

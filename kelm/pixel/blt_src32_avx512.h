@@ -31,11 +31,13 @@ KELM_AVX512_INLINE __mmask16 NonZeroAlpha(__m512i v) {
 KELM_AVX512_INLINE __mmask16 OpaqueAlpha(__m512i v) {
   return _mm512_cmpge_epu32_mask(v, AlphaBits());
 }
-// Some alpha neither 0 nor 255: adding 1 to the alpha byte maps exactly those two to 0 or 1.
-KELM_AVX512_INLINE bool AnyPartialAlpha(__m512i d) {
-  const __m512i a = _mm512_add_epi32(d, _mm512_set1_epi32(0x01000000));
-  return _mm512_test_epi32_mask(a, _mm512_set1_epi32(int(0xFE000000u))) != 0;
+// The pixels whose alpha is neither 0 nor 255: adding 1 to the alpha byte maps exactly those two
+// to 0 or 1.
+KELM_AVX512_INLINE __mmask16 PartialAlpha(__m512i v) {
+  const __m512i a = _mm512_add_epi32(v, _mm512_set1_epi32(0x01000000));
+  return _mm512_test_epi32_mask(a, _mm512_set1_epi32(int(0xFE000000u)));
 }
+KELM_AVX512_INLINE bool AnyPartialAlpha(__m512i d) { return PartialAlpha(d) != 0; }
 
 // div255(x) for x <= 65025 in 16-bit lanes as one high multiply (see avx2::Div255x16).
 KELM_AVX512_INLINE __m512i Div255x16(__m512i x) {

@@ -5,8 +5,10 @@
 // pixels; the linear-light forms and the rarer kernels run the scalar formulas.
 //
 // GCC 12 warns inside its own AVX-512 intrinsics, whose unmasked forms pass an undefined vector
-// as the unused merge source (GCC bug 105593); the warning must be off where they are declared.
+// as the unused merge source (GCC bug 105593); the warning must be off where they are declared
+// (as -Wuninitialized where they land in a function of their own, as NormalDARunAvx512Full).
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #include <cstring>
 
 #include "kelm/pixel/blt_mode_table.h"
@@ -221,46 +223,60 @@ KELM_AVX512_INLINE void NormalRowsAvx512(TBpp32* dst, const TBpp32* src, int cou
   }
 }
 
-// NormalDA at op 255: avx512::NormalDAFull is right for every pixel, so the tests of a block
-// only pick the cheapest form.
-KELM_AVX512_INLINE void NormalDABlockAvx512Full(TBpp32* dst, __m512i s) {
-  if (avx512::NonZeroAlpha(s) == 0) return;
-  if (avx512::OpaqueAlpha(s) == 0xFFFF) {
-    avx512::Store(dst, s);
-    return;
-  }
-  const __m512i d = avx512::Load(dst);
-  avx512::Store(dst, avx512::AnyPartialAlpha(d) ? avx512::NormalDAFull(s, d)
-                                                : avx512::NormalDAFullNoPartial(s, d));
+// Some pixel of the block has both a partial source and a partial destination alpha, the usual
+// case where layers overlap soft pixels: the block is then neither clear nor opaque, and the
+// division form is the one to take.
+KELM_AVX512_INLINE bool SoftOverSoft(__m512i s, __m512i d) {
+  return _mm512_mask_test_epi32_mask(avx512::PartialAlpha(s),
+                                     _mm512_add_epi32(d, _mm512_set1_epi32(0x01000000)),
+                                     _mm512_set1_epi32(int(0xFE000000u))) != 0;
 }
-// Pairs of blocks whose sources are neither all clear nor all opaque and whose destinations have
-// partial alphas, the usual case where layers overlap soft pixels, take both blocks' numerators
-// and divisors before either's quotients, so that the second block's divisions queue behind the
-// first's at once instead of after its packing: a tenth faster on random alphas.
+// A run of blocks for the division form from block i (whose pixels s and d are loaded), software-
+// pipelined: the numerators and divisor of the next block are taken before this block's
+// quotients, so its three divisions wait in the divider while this block packs, instead of
+// holding their dependent steps in the scheduler (on processors that split a 512-bit operation
+// in two, that window, not the pipes, bounds the loop). One test and one branch a block keep
+// the run going while the blocks are soft over soft; returns where the run ended. Kept out of
+// line: inlined, its registers and hoisted constants slowed the block tests of the caller,
+// which layer-like rows of short soft runs spend most of their time in.
+__attribute__((noinline, target("avx512f,avx512bw,avx512vl,avx512dq,fma"))) int NormalDARunAvx512Full(
+    TBpp32* dst, const TBpp32* src, int i, int count, __m512i s, __m512i d) {
+  avx512::TDAParts p = avx512::NormalDAFullFront(s, d);
+  for (i += 16; i + 16 <= count; i += 16) {
+    PrefetchAhead(dst + i, src + i);
+    const __m512i sn = avx512::Load(src + i), dn = avx512::Load(dst + i);
+    if (!SoftOverSoft(sn, dn)) break;
+    const avx512::TDAParts pn = avx512::NormalDAFullFront(sn, dn);
+    avx512::Store(dst + i - 16, avx512::NormalDAFullBack(p));
+    p = pn;
+  }
+  avx512::Store(dst + i - 16, avx512::NormalDAFullBack(p));
+  return i;
+}
+// The division form (avx512::NormalDAFull) is right for every pixel; a block's tests only pick
+// the cheapest form: clear and opaque sources first, then the 16-bit lerp where no destination
+// alpha is partial. The blocks left start a run of NormalDARunAvx512Full.
 KELM_AVX512_INLINE void NormalDARowsAvx512Full(TBpp32* dst, const TBpp32* src, int count) {
   int i = 0;
-  for (; i + 32 <= count; i += 32) {
+  while (i + 16 <= count) {
     PrefetchAhead(dst + i, src + i);
-    PrefetchAhead(dst + i + 16, src + i + 16);
-    const __m512i s0 = avx512::Load(src + i), s1 = avx512::Load(src + i + 16);
-    const bool mixed = avx512::NonZeroAlpha(s0) != 0 && avx512::NonZeroAlpha(s1) != 0 &&
-                       avx512::OpaqueAlpha(s0) != 0xFFFF && avx512::OpaqueAlpha(s1) != 0xFFFF;
-    if (mixed) {
-      const __m512i d0 = avx512::Load(dst + i), d1 = avx512::Load(dst + i + 16);
-      if (avx512::AnyPartialAlpha(d0) && avx512::AnyPartialAlpha(d1)) {
-        const avx512::TDAParts p0 = avx512::NormalDAFullFront(s0, d0);
-        const avx512::TDAParts p1 = avx512::NormalDAFullFront(s1, d1);
-        avx512::Store(dst + i, avx512::NormalDAFullBack(p0));
-        avx512::Store(dst + i + 16, avx512::NormalDAFullBack(p1));
-        continue;
-      }
+    const __m512i s = avx512::Load(src + i);
+    if (avx512::NonZeroAlpha(s) == 0) {
+      i += 16;
+      continue;
     }
-    NormalDABlockAvx512Full(dst + i, s0);
-    NormalDABlockAvx512Full(dst + i + 16, s1);
-  }
-  for (; i + 16 <= count; i += 16) {
-    PrefetchAhead(dst + i, src + i);
-    NormalDABlockAvx512Full(dst + i, avx512::Load(src + i));
+    if (avx512::OpaqueAlpha(s) == 0xFFFF) {
+      avx512::Store(dst + i, s);
+      i += 16;
+      continue;
+    }
+    const __m512i d = avx512::Load(dst + i);
+    if (!avx512::AnyPartialAlpha(d)) {
+      avx512::Store(dst + i, avx512::NormalDAFullNoPartial(s, d));
+      i += 16;
+      continue;
+    }
+    i = NormalDARunAvx512Full(dst, src, i, count, s, d);
   }
   if (i < count) {
     const __mmask16 k = TailMask(count - i);
