@@ -1213,12 +1213,109 @@ __attribute__((target("avx2"))) void SmallFalloffsAvx2(uint32_t* v, const double
     }
   }
 }
+
+// SmallFalloffsAvx2's steps on eight pixels in 512-bit lanes, operation for operation: the
+// result, with the lanes that must go to the library (bounds straddling an integer, or v above
+// 16 bits, short of the radius) and the distances over the radius for them.
+struct SmallFalloff8 {
+  __m256i out;
+  __m512d t;
+  __mmask8 exact;
+};
+__attribute__((target("avx512f,avx512vl"), always_inline)) inline SmallFalloff8 SmallFalloffLanes8(
+    __m256i vi, __m512d q, __m512d vR, const __m512d (&tab)[4]) {
+  constexpr double kDivisor = 0.1458;
+  constexpr double kShift = 0x1.8p52, k32OverLn2 = 0x1.71547652b82fep+5,
+                   kLn2Hi = 0x1.62e42fefa3800p-6, kLn2Lo = 0x1.ef35793c76730p-50;
+  const __m512d one = _mm512_set1_pd(1.0);
+  const __mmask8 nonZero = _mm512_cmp_pd_mask(q, _mm512_setzero_pd(), _CMP_NEQ_UQ);
+  const __m512d t = _mm512_maskz_mov_pd(nonZero, _mm512_div_pd(_mm512_sqrt_pd(q), vR));
+  const __m512d a = _mm512_mul_pd(_mm512_mul_pd(t, t), _mm512_set1_pd(-1.0 / kDivisor));
+  const __m512d nf = _mm512_sub_pd(
+      _mm512_add_pd(_mm512_mul_pd(a, _mm512_set1_pd(k32OverLn2)), _mm512_set1_pd(kShift)),
+      _mm512_set1_pd(kShift));
+  const __m256i ni = _mm512_cvtpd_epi32(nf);
+  const __m512d u = _mm512_sub_pd(_mm512_sub_pd(a, _mm512_mul_pd(nf, _mm512_set1_pd(kLn2Hi))),
+                                  _mm512_mul_pd(nf, _mm512_set1_pd(kLn2Lo)));
+  const __m512d u2 = _mm512_mul_pd(u, u);
+  const __m512d inner = _mm512_add_pd(
+      _mm512_add_pd(_mm512_set1_pd(0.5), _mm512_mul_pd(u, _mm512_set1_pd(1.0 / 6.0))),
+      _mm512_mul_pd(u2, _mm512_add_pd(_mm512_set1_pd(1.0 / 24.0),
+                                      _mm512_mul_pd(u, _mm512_set1_pd(1.0 / 120.0)))));
+  const __m512d p = _mm512_add_pd(_mm512_add_pd(one, u), _mm512_mul_pd(u2, inner));
+  const __m256i hiBits = _mm256_add_epi32(_mm256_srai_epi32(ni, 5), _mm256_set1_epi32(1023));
+  const __m512d scale = _mm512_castsi512_pd(_mm512_slli_epi64(_mm512_cvtepi32_epi64(hiBits), 52));
+  // The 32 powers in four registers: two permutes of 16 each, picked by bit 4 of the index,
+  // instead of a gather from memory.
+  const __m512i j = _mm512_cvtepi32_epi64(_mm256_and_si256(ni, _mm256_set1_epi32(31)));
+  const __m512d low = _mm512_permutex2var_pd(tab[0], j, tab[1]);
+  const __m512d high = _mm512_permutex2var_pd(tab[2], j, tab[3]);
+  const __m512d pow2 =
+      _mm512_mask_blend_pd(_mm512_test_epi64_mask(j, _mm512_set1_epi64(16)), low, high);
+  __m512d g = _mm512_mul_pd(_mm512_mul_pd(pow2, p), scale);
+  const __m512d fade = _mm512_mul_pd(_mm512_mul_pd(g, _mm512_sub_pd(one, t)),
+                                     _mm512_set1_pd(10.0));
+  g = _mm512_mask_blend_pd(_mm512_cmp_pd_mask(t, _mm512_set1_pd(0.9), _CMP_GE_OQ), g, fade);
+  const __m512d x = _mm512_mul_pd(_mm512_cvtepi32_pd(vi), g);
+  const __m256i il = _mm512_cvttpd_epi32(_mm512_mul_pd(x, _mm512_set1_pd(1.0 - 1e-9)));
+  const __m256i ih = _mm512_cvttpd_epi32(_mm512_mul_pd(x, _mm512_set1_pd(1.0 + 1e-9)));
+  const __mmask8 far = _mm512_cmp_pd_mask(t, one, _CMP_GE_OQ);
+  const __mmask8 wide = _mm256_cmpgt_epu32_mask(vi, _mm256_set1_epi32(65535));
+  const __mmask8 straddle = _mm256_cmpneq_epi32_mask(il, ih);
+  return {_mm256_maskz_mov_epi32(__mmask8(~far), il), t, __mmask8((straddle | wide) & ~far)};
+}
+
+// The library for the lanes `exact` of eight pixels from v, whose opacities before were vi.
+__attribute__((target("avx512f,avx512vl"))) void SmallFalloffsFix8(uint32_t* v, __m256i vi,
+                                                                   __m512d t, unsigned exact,
+                                                                   double power) {
+  alignas(32) uint32_t vin[8];
+  alignas(64) double ts[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(vin), vi);
+  _mm512_store_pd(ts, t);
+  for (int i = 0; i < 8; ++i) {
+    if ((exact >> i) & 1) v[i] = SmallFalloffExact(vin[i], ts[i], power);
+  }
+}
+
+// SmallFalloffsAvx2 sixteen pixels a step, as two independent chains of eight: a tiny dab's
+// rows are 30 to 40 pixels, two or three such steps, whose chains overlap; the tail by masks.
+__attribute__((target("avx512f,avx512vl"))) void SmallFalloffsAvx512(uint32_t* v,
+                                                                     const double* qs, int n,
+                                                                     double r, double power) {
+  if (power != 1.0) {
+    SmallFalloffsPlain(v, qs, n, r, power);
+    return;
+  }
+  const __m512d tab[4] = {_mm512_loadu_pd(kExp2Of32nds), _mm512_loadu_pd(kExp2Of32nds + 8),
+                          _mm512_loadu_pd(kExp2Of32nds + 16), _mm512_loadu_pd(kExp2Of32nds + 24)};
+  const __m512d vR = _mm512_set1_pd(r);
+  for (int k = 0; k < n; k += 16) {
+    const int m = std::min(16, n - k);
+    const unsigned lanes = m == 16 ? 0xFFFFu : (1u << m) - 1u;
+    const __mmask8 la = __mmask8(lanes), lb = __mmask8(lanes >> 8);
+    const __m256i va = _mm256_maskz_loadu_epi32(la, v + k);
+    const __m256i vb = _mm256_maskz_loadu_epi32(lb, v + k + 8);
+    const SmallFalloff8 a = SmallFalloffLanes8(va, _mm512_maskz_loadu_pd(la, qs + k), vR, tab);
+    const SmallFalloff8 b =
+        SmallFalloffLanes8(vb, _mm512_maskz_loadu_pd(lb, qs + k + 8), vR, tab);
+    _mm256_mask_storeu_epi32(v + k, la, a.out);
+    _mm256_mask_storeu_epi32(v + k + 8, lb, b.out);
+    const unsigned exactA = a.exact & la, exactB = b.exact & lb;
+    if ((exactA | exactB) != 0) {
+      if (exactA != 0) SmallFalloffsFix8(v + k, va, a.t, exactA, power);
+      if (exactB != 0) SmallFalloffsFix8(v + k + 8, vb, b.t, exactB, power);
+    }
+  }
+}
 #endif
 
 }  // namespace
 
 void SmallFalloffs(uint32_t* v, const double* q, int n, double r, double power) {
-  static const TSmallFalloffsFn fn = SmallFalloffsFor(1) ? SmallFalloffsFor(1) : SmallFalloffsFor(0);
+  static const TSmallFalloffsFn fn = SmallFalloffsFor(2)   ? SmallFalloffsFor(2)
+                                     : SmallFalloffsFor(1) ? SmallFalloffsFor(1)
+                                                           : SmallFalloffsFor(0);
   fn(v, q, n, r, power);
 }
 
@@ -1229,6 +1326,8 @@ TSmallFalloffsFn SmallFalloffsFor(int level) {
 #if defined(__x86_64__)
     case 1:
       return HasAvx2() ? SmallFalloffsAvx2 : nullptr;
+    case 2:
+      return HasAvx512Vl() ? SmallFalloffsAvx512 : nullptr;
 #endif
     default:
       return nullptr;

@@ -144,7 +144,7 @@ uint32_t SmallFalloffExact(uint32_t v, double t, double power);
 // long chain, and only many side by side keep the units busy.
 using TSmallFalloffsFn = void (*)(uint32_t* v, const double* q, int n, double r, double power);
 void SmallFalloffs(uint32_t* v, const double* q, int n, double r, double power);
-// Test seam: 0 plain, 1 AVX2; nullptr where the machine lacks the form.
+// Test seam: 0 plain, 1 AVX2, 2 AVX-512 (F, VL, BW); nullptr where the machine lacks the form.
 TSmallFalloffsFn SmallFalloffsFor(int level);
 // 2^(j / 32), each within an ulp.
 inline constexpr double kExp2Of32nds[32] = {
