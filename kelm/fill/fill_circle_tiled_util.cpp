@@ -1759,6 +1759,42 @@ struct SmallRow64 {
     batch.AddFalloffs(at, m, s.r, info->airPower, queue);
   }
 
+  // Whether TinySoftValues takes every row of this dab (no mask tile, no interior runs, as the
+  // rows walk across tiles gives them) with its counts from the sampler's block: then
+  // TinyBlockValues serves, without counting the rim first.
+  bool TinyFromBlock() const {
+    return info->air && s.small && prm.texture == nullptr && !runs && !airRuns && s.E <= 0 &&
+           s.covOf != nullptr && sampler.block != nullptr;
+  }
+  // TinySoftValues for such a dab's row y, pixels oa..ob (sampler.Row(y) called): each pixel's
+  // count read from the block's row, which the rim count only copied, in one pass the compiler
+  // can keep in registers.
+  void TinyBlockValues(int y, int64_t oa, int64_t ob, DabRowBatch64& batch, uint32_t* vs,
+                       uint8_t* live, bool queue) const {
+    const uint32_t* const covOf = s.covOf;
+    const uint32_t alpha = s.alpha, half = s.alpha / 2, maskFlat = prm.maskFlat;
+    const bool aa = info->aa;
+    const double lx = s.lx, ey = y + 0.5 - s.ly;
+    const int at = int(vs - batch.vs), m = int(ob - oa + 1);
+    double* const q = batch.fallQ + at;
+    const uint8_t* const blockRow = sampler.blockRow;
+    constexpr int64_t kReach = SmallCounts::kReach;
+    const int64_t dx0 = oa - sampler.qx;
+    for (int k = 0; k < m; ++k) {
+      const int64_t dx = dx0 + k;
+      const int inside =
+          blockRow != nullptr && dx >= -kReach && dx <= kReach ? blockRow[dx + kReach] : 0;
+      const uint32_t cov = covOf[inside];
+      uint32_t v = aa ? cov : (cov < half ? 0 : alpha);
+      if (maskFlat != 255) v = R8(v * maskFlat);
+      vs[k] = v;
+      live[k] = 1;
+      const double ex = int(oa) + k + 0.5 - lx;
+      q[k] = ex * ex + ey * ey;
+    }
+    batch.AddFalloffs(at, m, s.r, info->airPower, queue);
+  }
+
   void Values(const RimCounts& rc, int y, int64_t oa, int64_t ob, int64_t ia, int64_t ib,
               const TBpp8* mrow, bool queue, DabRowBatch64& batch, uint32_t* vs,
               uint8_t* live) const {
@@ -2758,6 +2794,13 @@ bool FillSmallRowsOf(const CCircleInfo<P>* info, Tile* const* tiles,
   struct NoRows {};
   std::conditional_t<std::is_same_v<P, TBpp16>, DensityRows16, NoRows> rows16;
   RimCounts rc;
+  const bool tinyFromBlock = [&] {
+    if constexpr (std::is_same_v<P, TBpp64>) {
+      return row64.TinyFromBlock();
+    } else {
+      return false;
+    }
+  }();
   const int64_t edge = int64_t{x0} + 128;
   for (const auto& band : at) {
     const int li = band[0], ri = band[1];
@@ -2804,6 +2847,8 @@ bool FillSmallRowsOf(const CCircleInfo<P>* info, Tile* const* tiles,
             vs[j] = countedV[sampler.BlockCount(oa + j)];
             live[j] = 1;
           }
+        } else if (tinyFromBlock) {
+          row64.TinyBlockValues(int(y), oa, ob, batch, vs, live, queue);
         } else if (!row64.Edge(int(y), oa, ob, ia, ib, vs, live, queue, batch)) {
           rc.Count(info, s, sampler, oa, ob, ia, ib);
           row64.Values(rc, int(y), oa, ob, ia, ib, nullptr, queue, batch, vs, live);
