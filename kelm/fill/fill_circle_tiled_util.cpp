@@ -877,6 +877,10 @@ inline const uint32_t* CoverageTable(int count, uint32_t alpha) {
   return cache.covOf;
 }
 
+// The sampled rows (or columns) of a grid of n at steps of `step`: the brushes' grids mostly
+// sample every one, and a division per count was a fair part of a tiny dab's set-up.
+inline int SampledOf(int n, int step) { return step == 1 ? n : (n + step - 1) / step; }
+
 // What the small kernel derives once per call.
 template <class P>
 struct SmallSetup {
@@ -932,7 +936,7 @@ struct SmallSetup {
     aboveLimit = uint32_t(uint64_t{alpha} * Value(info->color) / kMax);
     useTable = info->air && !small && prm.airTable != nullptr;
     tableInv = rr8 > 0 ? 1.0 / double(rr8) : 0.0;
-    const int count = ((N + stepY - 1) / stepY) * ((N + stepX - 1) / stepX);
+    const int count = SampledOf(N, stepY) * SampledOf(N, stepX);
     if (covTable && count <= kCovTable) covOf = CoverageTable(count, alpha);
     if (covTable) countInv = 1.0 / double(count);
   }
@@ -947,7 +951,7 @@ struct LoopSampler {
   template <class S>
   explicit LoopSampler(const S& s)
       : N(s.N), stepX(s.stepX), stepY(s.stepY), fxN(s.fxN), fyN(s.fyN), rrN(s.rrN) {
-    perPixel = ((N + stepY - 1) / stepY) * ((N + stepX - 1) / stepX);
+    perPixel = SampledOf(N, stepY) * SampledOf(N, stepX);
   }
   int perPixel = 0;
   void Row(int y) { byN = int64_t{N} * y - fyN; }
@@ -1064,8 +1068,8 @@ struct IntervalSampler {
   template <class S>
   IntervalSampler(const S& s, const CSmallDabShape* shape, int64_t oy)
       : N(s.N), stepX(s.stepX), stepY(s.stepY), fxN(s.fxN), shape(shape), oy(oy) {
-    rows = (N + stepY - 1) / stepY;
-    perPixel = rows * ((N + stepX - 1) / stepX);
+    rows = SampledOf(N, stepY);
+    perPixel = rows * SampledOf(N, stepX);
     if (CFillCircleTiledUtil::SmallCounted(s.r, N, stepX, stepY)) {
       block = SmallCounts::For(s.key, stepX, stepY, qx, qy);
       return;
