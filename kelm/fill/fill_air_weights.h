@@ -127,8 +127,8 @@ struct CEdgeRowJob {
 // division for the index's reciprocal) cost about as much as the steps.
 using TEdgeRows16Fn = void (*)(const CEdgeRow16& e, const CEdgeRowJob* rows, int count);
 void EdgeRows16(const CEdgeRow16& e, const CEdgeRowJob* rows, int count);
-// Test seam, as EdgeRow16For; level 2 is what AVX-512 machines run: the AVX2 form, but the
-// AVX-512 row form for soft dabs of long tables (limit above 64).
+// Test seam, as EdgeRow16For; level 2 is what AVX-512 machines run: the AVX2 form compiled
+// for AVX-512VL, but the AVX-512 row form for soft dabs of long tables (limit above 64).
 TEdgeRows16Fn EdgeRows16For(int level);
 
 // The falloff of a pixel of a dab of radius 3 or less, weighed at opacity v: int(v g) with g
