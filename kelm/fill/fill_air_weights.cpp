@@ -843,10 +843,9 @@ __attribute__((target("avx2"), always_inline)) inline void EdgeRowAvx2Of(
 // constants are set up once for the run of such rows, which is usually all of a dab's, and the
 // bounds that rows of one divisor and second difference share are checked once for them.
 template <int kN, EdgeIndex kIndex, int kRegs>
-__attribute__((target("avx2"))) int EdgeRowsAvx2Run(const CEdgeRow16& e,
-                                                    const EdgeRowsAvx2Dab& dab,
-                                                    const CEdgeRowJob* rows, int r, int count,
-                                                    bool limitInInt32) {
+__attribute__((target("avx2"), always_inline)) inline int EdgeRowsAvx2RunBody(
+    const CEdgeRow16& e, const EdgeRowsAvx2Dab& dab, const CEdgeRowJob* rows, int r, int count,
+    bool limitInInt32) {
   int64_t dFor = 0, sFor = 0;
   __m256d d = _mm256_set1_pd(1), inv = d;
   __m256 invF = _mm256_set1_ps(1.0f);
@@ -877,22 +876,43 @@ __attribute__((target("avx2"))) int EdgeRowsAvx2Run(const CEdgeRow16& e,
   return r;
 }
 
+// The rows' steps compiled for an instruction set: the AVX2 intrinsics as they are, or, on
+// AVX-512 machines, with the EVEX encodings and 32 vector registers of AVX-512VL at the
+// compiler's disposal (the dab's constants, a short table's words and the steps' state spilled
+// out of sixteen).
+struct EdgeRowsIsaAvx2 {
+  template <int kN, EdgeIndex kIndex, int kRegs>
+  __attribute__((target("avx2"))) static int Run(const CEdgeRow16& e, const EdgeRowsAvx2Dab& dab,
+                                                 const CEdgeRowJob* rows, int r, int count,
+                                                 bool limitInInt32) {
+    return EdgeRowsAvx2RunBody<kN, kIndex, kRegs>(e, dab, rows, r, count, limitInInt32);
+  }
+};
+struct EdgeRowsIsaAvx512 {
+  template <int kN, EdgeIndex kIndex, int kRegs>
+  __attribute__((target("avx2,avx512f,avx512vl,avx512bw"))) static int Run(
+      const CEdgeRow16& e, const EdgeRowsAvx2Dab& dab, const CEdgeRowJob* rows, int r, int count,
+      bool limitInInt32) {
+    return EdgeRowsAvx2RunBody<kN, kIndex, kRegs>(e, dab, rows, r, count, limitInInt32);
+  }
+};
+
 // EdgeRowsAvx2Run with the lookup the dab's table allows.
-template <int kN, EdgeIndex kIndex>
+template <class Isa, int kN, EdgeIndex kIndex>
 __attribute__((target("avx2"), always_inline)) inline int EdgeRowsAvx2RunHeld(
     const CEdgeRow16& e, const EdgeRowsAvx2Dab& dab, const CEdgeRowJob* rows, int r, int count,
     bool limitInInt32) {
   switch (dab.regs) {
     case 32:
-      return EdgeRowsAvx2Run<kN, kIndex, 32>(e, dab, rows, r, count, limitInInt32);
+      return Isa::template Run<kN, kIndex, 32>(e, dab, rows, r, count, limitInInt32);
     case 64:
-      return EdgeRowsAvx2Run<kN, kIndex, 64>(e, dab, rows, r, count, limitInInt32);
+      return Isa::template Run<kN, kIndex, 64>(e, dab, rows, r, count, limitInInt32);
     default:
-      return EdgeRowsAvx2Run<kN, kIndex, 0>(e, dab, rows, r, count, limitInInt32);
+      return Isa::template Run<kN, kIndex, 0>(e, dab, rows, r, count, limitInInt32);
   }
 }
 
-template <int kN>
+template <class Isa, int kN>
 __attribute__((target("avx2"))) void EdgeRowsAvx2Of(const CEdgeRow16& e, const CEdgeRowJob* rows,
                                                     int count) {
   const bool soft = e.table != nullptr;
@@ -919,7 +939,7 @@ __attribute__((target("avx2"))) void EdgeRowsAvx2Of(const CEdgeRow16& e, const C
   asm("" : "+m"(dab));
   const bool limitInInt32 = e.limit < (int64_t{1} << 21);
   if (!soft) {
-    EdgeRowsAvx2Run<kN, EdgeIndex::kNone, 0>(e, dab, rows, 0, count, false);
+    Isa::template Run<kN, EdgeIndex::kNone, 0>(e, dab, rows, 0, count, false);
     return;
   }
   int r = 0;
@@ -931,10 +951,12 @@ __attribute__((target("avx2"))) void EdgeRowsAvx2Of(const CEdgeRow16& e, const C
     }
     switch (IndexKind(true, limitInInt32, row.Index(), row.m)) {
       case EdgeIndex::kInt32:
-        r = EdgeRowsAvx2RunHeld<kN, EdgeIndex::kInt32>(e, dab, rows, r, count, limitInInt32);
+        r = EdgeRowsAvx2RunHeld<Isa, kN, EdgeIndex::kInt32>(e, dab, rows, r, count,
+                                                             limitInInt32);
         break;
       case EdgeIndex::kDouble:
-        r = EdgeRowsAvx2RunHeld<kN, EdgeIndex::kDouble>(e, dab, rows, r, count, limitInInt32);
+        r = EdgeRowsAvx2RunHeld<Isa, kN, EdgeIndex::kDouble>(e, dab, rows, r, count,
+                                                              limitInInt32);
         break;
       default:
         EdgeRowScalar(e, row.k, row.vs, row.live, row.m, row.j0, row.j1, row.bx0, row.Index());
@@ -948,9 +970,15 @@ __attribute__((target("avx2"))) void EdgeRowsAvx2(const CEdgeRow16& e, const CEd
                                                   int count) {
   // The grids with a form of their own: the usual brush's 5 x 5, and the 3 x 3 of the finger's
   // and the mixing brushes' dabs.
-  if (e.N == 5) return EdgeRowsAvx2Of<5>(e, rows, count);
-  if (e.N == 3) return EdgeRowsAvx2Of<3>(e, rows, count);
-  EdgeRowsAvx2Of<0>(e, rows, count);
+  if (e.N == 5) return EdgeRowsAvx2Of<EdgeRowsIsaAvx2, 5>(e, rows, count);
+  if (e.N == 3) return EdgeRowsAvx2Of<EdgeRowsIsaAvx2, 3>(e, rows, count);
+  EdgeRowsAvx2Of<EdgeRowsIsaAvx2, 0>(e, rows, count);
+}
+// The same rows' steps compiled for AVX-512VL (see EdgeRowsIsaAvx512).
+void EdgeRowsAvx2OnAvx512(const CEdgeRow16& e, const CEdgeRowJob* rows, int count) {
+  if (e.N == 5) return EdgeRowsAvx2Of<EdgeRowsIsaAvx512, 5>(e, rows, count);
+  if (e.N == 3) return EdgeRowsAvx2Of<EdgeRowsIsaAvx512, 3>(e, rows, count);
+  EdgeRowsAvx2Of<EdgeRowsIsaAvx512, 0>(e, rows, count);
 }
 
 bool HasAvx512Vl() {
@@ -1072,11 +1100,12 @@ void EdgeRowsEach(const CEdgeRow16& e, const CEdgeRowJob* rows, int count) {
 // the batched AVX2 form is ahead (by a quarter to a third on hard dabs and on soft ones whose
 // table its registers hold, 32 entries; a twentieth to a sixth at 64); only a longer table,
 // whose entries it loads lane by lane, is looked up faster by the AVX-512 row form's permutes
-// of its words.
+// of its words. The AVX2 form runs as compiled for AVX-512VL (EdgeRowsIsaAvx512), 4 to 12 %
+// faster on such a machine than as compiled for AVX2.
 void EdgeRowsAvx512(const CEdgeRow16& e, const CEdgeRowJob* rows, int count) {
   const bool longTable = e.table != nullptr && e.limit > 64;
   if (longTable) return EdgeRowsEach<EdgeRowAvx512>(e, rows, count);
-  EdgeRowsAvx2(e, rows, count);
+  EdgeRowsAvx2OnAvx512(e, rows, count);
 }
 #endif
 }  // namespace
@@ -1213,12 +1242,109 @@ __attribute__((target("avx2"))) void SmallFalloffsAvx2(uint32_t* v, const double
     }
   }
 }
+
+// SmallFalloffsAvx2's steps on eight pixels in 512-bit lanes, operation for operation: the
+// result, with the lanes that must go to the library (bounds straddling an integer, or v above
+// 16 bits, short of the radius) and the distances over the radius for them.
+struct SmallFalloff8 {
+  __m256i out;
+  __m512d t;
+  __mmask8 exact;
+};
+__attribute__((target("avx512f,avx512vl"), always_inline)) inline SmallFalloff8 SmallFalloffLanes8(
+    __m256i vi, __m512d q, __m512d vR, const __m512d (&tab)[4]) {
+  constexpr double kDivisor = 0.1458;
+  constexpr double kShift = 0x1.8p52, k32OverLn2 = 0x1.71547652b82fep+5,
+                   kLn2Hi = 0x1.62e42fefa3800p-6, kLn2Lo = 0x1.ef35793c76730p-50;
+  const __m512d one = _mm512_set1_pd(1.0);
+  const __mmask8 nonZero = _mm512_cmp_pd_mask(q, _mm512_setzero_pd(), _CMP_NEQ_UQ);
+  const __m512d t = _mm512_maskz_mov_pd(nonZero, _mm512_div_pd(_mm512_sqrt_pd(q), vR));
+  const __m512d a = _mm512_mul_pd(_mm512_mul_pd(t, t), _mm512_set1_pd(-1.0 / kDivisor));
+  const __m512d nf = _mm512_sub_pd(
+      _mm512_add_pd(_mm512_mul_pd(a, _mm512_set1_pd(k32OverLn2)), _mm512_set1_pd(kShift)),
+      _mm512_set1_pd(kShift));
+  const __m256i ni = _mm512_cvtpd_epi32(nf);
+  const __m512d u = _mm512_sub_pd(_mm512_sub_pd(a, _mm512_mul_pd(nf, _mm512_set1_pd(kLn2Hi))),
+                                  _mm512_mul_pd(nf, _mm512_set1_pd(kLn2Lo)));
+  const __m512d u2 = _mm512_mul_pd(u, u);
+  const __m512d inner = _mm512_add_pd(
+      _mm512_add_pd(_mm512_set1_pd(0.5), _mm512_mul_pd(u, _mm512_set1_pd(1.0 / 6.0))),
+      _mm512_mul_pd(u2, _mm512_add_pd(_mm512_set1_pd(1.0 / 24.0),
+                                      _mm512_mul_pd(u, _mm512_set1_pd(1.0 / 120.0)))));
+  const __m512d p = _mm512_add_pd(_mm512_add_pd(one, u), _mm512_mul_pd(u2, inner));
+  const __m256i hiBits = _mm256_add_epi32(_mm256_srai_epi32(ni, 5), _mm256_set1_epi32(1023));
+  const __m512d scale = _mm512_castsi512_pd(_mm512_slli_epi64(_mm512_cvtepi32_epi64(hiBits), 52));
+  // The 32 powers in four registers: two permutes of 16 each, picked by bit 4 of the index,
+  // instead of a gather from memory.
+  const __m512i j = _mm512_cvtepi32_epi64(_mm256_and_si256(ni, _mm256_set1_epi32(31)));
+  const __m512d low = _mm512_permutex2var_pd(tab[0], j, tab[1]);
+  const __m512d high = _mm512_permutex2var_pd(tab[2], j, tab[3]);
+  const __m512d pow2 =
+      _mm512_mask_blend_pd(_mm512_test_epi64_mask(j, _mm512_set1_epi64(16)), low, high);
+  __m512d g = _mm512_mul_pd(_mm512_mul_pd(pow2, p), scale);
+  const __m512d fade = _mm512_mul_pd(_mm512_mul_pd(g, _mm512_sub_pd(one, t)),
+                                     _mm512_set1_pd(10.0));
+  g = _mm512_mask_blend_pd(_mm512_cmp_pd_mask(t, _mm512_set1_pd(0.9), _CMP_GE_OQ), g, fade);
+  const __m512d x = _mm512_mul_pd(_mm512_cvtepi32_pd(vi), g);
+  const __m256i il = _mm512_cvttpd_epi32(_mm512_mul_pd(x, _mm512_set1_pd(1.0 - 1e-9)));
+  const __m256i ih = _mm512_cvttpd_epi32(_mm512_mul_pd(x, _mm512_set1_pd(1.0 + 1e-9)));
+  const __mmask8 far = _mm512_cmp_pd_mask(t, one, _CMP_GE_OQ);
+  const __mmask8 wide = _mm256_cmpgt_epu32_mask(vi, _mm256_set1_epi32(65535));
+  const __mmask8 straddle = _mm256_cmpneq_epi32_mask(il, ih);
+  return {_mm256_maskz_mov_epi32(__mmask8(~far), il), t, __mmask8((straddle | wide) & ~far)};
+}
+
+// The library for the lanes `exact` of eight pixels from v, whose opacities before were vi.
+__attribute__((target("avx512f,avx512vl"))) void SmallFalloffsFix8(uint32_t* v, __m256i vi,
+                                                                   __m512d t, unsigned exact,
+                                                                   double power) {
+  alignas(32) uint32_t vin[8];
+  alignas(64) double ts[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(vin), vi);
+  _mm512_store_pd(ts, t);
+  for (int i = 0; i < 8; ++i) {
+    if ((exact >> i) & 1) v[i] = SmallFalloffExact(vin[i], ts[i], power);
+  }
+}
+
+// SmallFalloffsAvx2 sixteen pixels a step, as two independent chains of eight: a tiny dab's
+// rows are 30 to 40 pixels, two or three such steps, whose chains overlap; the tail by masks.
+__attribute__((target("avx512f,avx512vl"))) void SmallFalloffsAvx512(uint32_t* v,
+                                                                     const double* qs, int n,
+                                                                     double r, double power) {
+  if (power != 1.0) {
+    SmallFalloffsPlain(v, qs, n, r, power);
+    return;
+  }
+  const __m512d tab[4] = {_mm512_loadu_pd(kExp2Of32nds), _mm512_loadu_pd(kExp2Of32nds + 8),
+                          _mm512_loadu_pd(kExp2Of32nds + 16), _mm512_loadu_pd(kExp2Of32nds + 24)};
+  const __m512d vR = _mm512_set1_pd(r);
+  for (int k = 0; k < n; k += 16) {
+    const int m = std::min(16, n - k);
+    const unsigned lanes = m == 16 ? 0xFFFFu : (1u << m) - 1u;
+    const __mmask8 la = __mmask8(lanes), lb = __mmask8(lanes >> 8);
+    const __m256i va = _mm256_maskz_loadu_epi32(la, v + k);
+    const __m256i vb = _mm256_maskz_loadu_epi32(lb, v + k + 8);
+    const SmallFalloff8 a = SmallFalloffLanes8(va, _mm512_maskz_loadu_pd(la, qs + k), vR, tab);
+    const SmallFalloff8 b =
+        SmallFalloffLanes8(vb, _mm512_maskz_loadu_pd(lb, qs + k + 8), vR, tab);
+    _mm256_mask_storeu_epi32(v + k, la, a.out);
+    _mm256_mask_storeu_epi32(v + k + 8, lb, b.out);
+    const unsigned exactA = a.exact & la, exactB = b.exact & lb;
+    if ((exactA | exactB) != 0) {
+      if (exactA != 0) SmallFalloffsFix8(v + k, va, a.t, exactA, power);
+      if (exactB != 0) SmallFalloffsFix8(v + k + 8, vb, b.t, exactB, power);
+    }
+  }
+}
 #endif
 
 }  // namespace
 
 void SmallFalloffs(uint32_t* v, const double* q, int n, double r, double power) {
-  static const TSmallFalloffsFn fn = SmallFalloffsFor(1) ? SmallFalloffsFor(1) : SmallFalloffsFor(0);
+  static const TSmallFalloffsFn fn = SmallFalloffsFor(2)   ? SmallFalloffsFor(2)
+                                     : SmallFalloffsFor(1) ? SmallFalloffsFor(1)
+                                                           : SmallFalloffsFor(0);
   fn(v, q, n, r, power);
 }
 
@@ -1229,6 +1355,8 @@ TSmallFalloffsFn SmallFalloffsFor(int level) {
 #if defined(__x86_64__)
     case 1:
       return HasAvx2() ? SmallFalloffsAvx2 : nullptr;
+    case 2:
+      return HasAvx512Vl() ? SmallFalloffsAvx512 : nullptr;
 #endif
     default:
       return nullptr;

@@ -127,8 +127,8 @@ struct CEdgeRowJob {
 // division for the index's reciprocal) cost about as much as the steps.
 using TEdgeRows16Fn = void (*)(const CEdgeRow16& e, const CEdgeRowJob* rows, int count);
 void EdgeRows16(const CEdgeRow16& e, const CEdgeRowJob* rows, int count);
-// Test seam, as EdgeRow16For; level 2 is what AVX-512 machines run: the AVX2 form, but the
-// AVX-512 row form for soft dabs of long tables (limit above 64).
+// Test seam, as EdgeRow16For; level 2 is what AVX-512 machines run: the AVX2 form compiled
+// for AVX-512VL, but the AVX-512 row form for soft dabs of long tables (limit above 64).
 TEdgeRows16Fn EdgeRows16For(int level);
 
 // The falloff of a pixel of a dab of radius 3 or less, weighed at opacity v: int(v g) with g
@@ -144,7 +144,7 @@ uint32_t SmallFalloffExact(uint32_t v, double t, double power);
 // long chain, and only many side by side keep the units busy.
 using TSmallFalloffsFn = void (*)(uint32_t* v, const double* q, int n, double r, double power);
 void SmallFalloffs(uint32_t* v, const double* q, int n, double r, double power);
-// Test seam: 0 plain, 1 AVX2; nullptr where the machine lacks the form.
+// Test seam: 0 plain, 1 AVX2, 2 AVX-512 (F, VL, BW); nullptr where the machine lacks the form.
 TSmallFalloffsFn SmallFalloffsFor(int level);
 // 2^(j / 32), each within an ulp.
 inline constexpr double kExp2Of32nds[32] = {

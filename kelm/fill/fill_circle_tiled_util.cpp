@@ -877,6 +877,10 @@ inline const uint32_t* CoverageTable(int count, uint32_t alpha) {
   return cache.covOf;
 }
 
+// The sampled rows (or columns) of a grid of n at steps of `step`: the brushes' grids mostly
+// sample every one, and a division per count was a fair part of a tiny dab's set-up.
+inline int SampledOf(int n, int step) { return step == 1 ? n : (n + step - 1) / step; }
+
 // What the small kernel derives once per call.
 template <class P>
 struct SmallSetup {
@@ -932,7 +936,7 @@ struct SmallSetup {
     aboveLimit = uint32_t(uint64_t{alpha} * Value(info->color) / kMax);
     useTable = info->air && !small && prm.airTable != nullptr;
     tableInv = rr8 > 0 ? 1.0 / double(rr8) : 0.0;
-    const int count = ((N + stepY - 1) / stepY) * ((N + stepX - 1) / stepX);
+    const int count = SampledOf(N, stepY) * SampledOf(N, stepX);
     if (covTable && count <= kCovTable) covOf = CoverageTable(count, alpha);
     if (covTable) countInv = 1.0 / double(count);
   }
@@ -947,7 +951,7 @@ struct LoopSampler {
   template <class S>
   explicit LoopSampler(const S& s)
       : N(s.N), stepX(s.stepX), stepY(s.stepY), fxN(s.fxN), fyN(s.fyN), rrN(s.rrN) {
-    perPixel = ((N + stepY - 1) / stepY) * ((N + stepX - 1) / stepX);
+    perPixel = SampledOf(N, stepY) * SampledOf(N, stepX);
   }
   int perPixel = 0;
   void Row(int y) { byN = int64_t{N} * y - fyN; }
@@ -1064,8 +1068,8 @@ struct IntervalSampler {
   template <class S>
   IntervalSampler(const S& s, const CSmallDabShape* shape, int64_t oy)
       : N(s.N), stepX(s.stepX), stepY(s.stepY), fxN(s.fxN), shape(shape), oy(oy) {
-    rows = (N + stepY - 1) / stepY;
-    perPixel = rows * ((N + stepX - 1) / stepX);
+    rows = SampledOf(N, stepY);
+    perPixel = rows * SampledOf(N, stepX);
     if (CFillCircleTiledUtil::SmallCounted(s.r, N, stepX, stepY)) {
       block = SmallCounts::For(s.key, stepX, stepY, qx, qy);
       return;
@@ -1754,6 +1758,42 @@ struct SmallRow64 {
       vs[k] = v;
       live[k] = 1;
       const double ex = x + 0.5 - lx;
+      q[k] = ex * ex + ey * ey;
+    }
+    batch.AddFalloffs(at, m, s.r, info->airPower, queue);
+  }
+
+  // Whether TinySoftValues takes every row of this dab (no mask tile, no interior runs, as the
+  // rows walk across tiles gives them) with its counts from the sampler's block: then
+  // TinyBlockValues serves, without counting the rim first.
+  bool TinyFromBlock() const {
+    return info->air && s.small && prm.texture == nullptr && !runs && !airRuns && s.E <= 0 &&
+           s.covOf != nullptr && sampler.block != nullptr;
+  }
+  // TinySoftValues for such a dab's row y, pixels oa..ob (sampler.Row(y) called): each pixel's
+  // count read from the block's row, which the rim count only copied, in one pass the compiler
+  // can keep in registers.
+  void TinyBlockValues(int y, int64_t oa, int64_t ob, DabRowBatch64& batch, uint32_t* vs,
+                       uint8_t* live, bool queue) const {
+    const uint32_t* const covOf = s.covOf;
+    const uint32_t alpha = s.alpha, half = s.alpha / 2, maskFlat = prm.maskFlat;
+    const bool aa = info->aa;
+    const double lx = s.lx, ey = y + 0.5 - s.ly;
+    const int at = int(vs - batch.vs), m = int(ob - oa + 1);
+    double* const q = batch.fallQ + at;
+    const uint8_t* const blockRow = sampler.blockRow;
+    constexpr int64_t kReach = SmallCounts::kReach;
+    const int64_t dx0 = oa - sampler.qx;
+    for (int k = 0; k < m; ++k) {
+      const int64_t dx = dx0 + k;
+      const int inside =
+          blockRow != nullptr && dx >= -kReach && dx <= kReach ? blockRow[dx + kReach] : 0;
+      const uint32_t cov = covOf[inside];
+      uint32_t v = aa ? cov : (cov < half ? 0 : alpha);
+      if (maskFlat != 255) v = R8(v * maskFlat);
+      vs[k] = v;
+      live[k] = 1;
+      const double ex = int(oa) + k + 0.5 - lx;
       q[k] = ex * ex + ey * ey;
     }
     batch.AddFalloffs(at, m, s.r, info->airPower, queue);
@@ -2758,6 +2798,13 @@ bool FillSmallRowsOf(const CCircleInfo<P>* info, Tile* const* tiles,
   struct NoRows {};
   std::conditional_t<std::is_same_v<P, TBpp16>, DensityRows16, NoRows> rows16;
   RimCounts rc;
+  const bool tinyFromBlock = [&] {
+    if constexpr (std::is_same_v<P, TBpp64>) {
+      return row64.TinyFromBlock();
+    } else {
+      return false;
+    }
+  }();
   const int64_t edge = int64_t{x0} + 128;
   for (const auto& band : at) {
     const int li = band[0], ri = band[1];
@@ -2804,6 +2851,8 @@ bool FillSmallRowsOf(const CCircleInfo<P>* info, Tile* const* tiles,
             vs[j] = countedV[sampler.BlockCount(oa + j)];
             live[j] = 1;
           }
+        } else if (tinyFromBlock) {
+          row64.TinyBlockValues(int(y), oa, ob, batch, vs, live, queue);
         } else if (!row64.Edge(int(y), oa, ob, ia, ib, vs, live, queue, batch)) {
           rc.Count(info, s, sampler, oa, ob, ia, ib);
           row64.Values(rc, int(y), oa, ob, ia, ib, nullptr, queue, batch, vs, live);

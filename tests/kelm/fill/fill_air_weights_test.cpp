@@ -867,7 +867,8 @@ TEST(SmallFalloffs, EveryFormGivesTheLibrarysIntegersOverWholeDabs) {
       EXPECT_GT(checked, 10000) << c.name;
     }
     // The steps of v g (see SmallFalloff's test), found by bisection in t, as squares of a
-    // radius-1 dab, four doubles either side, in runs of 9 so every lane meets them.
+    // radius-1 dab, eight doubles either side, in runs of 17 so every lane of both chains of
+    // the widest form meets them.
     std::mt19937_64 rng(53);
     int steps = 0;
     for (uint32_t vv : {3u, 255u, 4097u, 65535u}) {
@@ -880,15 +881,15 @@ TEST(SmallFalloffs, EveryFormGivesTheLibrarysIntegersOverWholeDabs) {
           (FalloffAt(vv, mid * mid, 1.0, 1.0) >= n ? lo : hi) = mid;
         }
         double qq = lo * lo;
-        for (int i = 0; i < 4; ++i) qq = std::nextafter(qq, 0.0);
-        std::vector<double> q(9);
-        std::vector<uint32_t> v(9, vv);
+        for (int i = 0; i < 8; ++i) qq = std::nextafter(qq, 0.0);
+        std::vector<double> q(17);
+        std::vector<uint32_t> v(17, vv);
         for (double& e : q) {
           e = qq;
           qq = std::nextafter(qq, 1.0);
         }
-        fn(v.data(), q.data(), 9, 1.0, 1.0);
-        for (int i = 0; i < 9; ++i) {
+        fn(v.data(), q.data(), 17, 1.0, 1.0);
+        for (int i = 0; i < 17; ++i) {
           ASSERT_EQ(v[size_t(i)], FalloffAt(vv, q[size_t(i)], 1.0, 1.0))
               << "level " << level << " v " << vv << " q " << q[size_t(i)];
         }
