@@ -1735,10 +1735,14 @@ struct SmallRow64 {
   }
 
   // Values' steps for a row of a tiny soft dab with nothing per pixel but its rim count and
-  // falloff (every pixel is rim there): the dab's settings held in locals, where SmallValue's
-  // reloaded them after each store of a live flag (a byte store may alias them).
-  void TinySoftValues(const RimCounts& rc, int y, int64_t oa, int64_t ob, DabRowBatch64& batch,
-                      uint32_t* vs, uint8_t* live, bool queue) const {
+  // falloff (every pixel is rim there), the count of pixel k from insideOf(k): the dab's settings
+  // held in locals, where SmallValue's reloaded them after each store of a live flag (a byte
+  // store may alias them).
+  template <class InsideOf>
+  __attribute__((always_inline)) void TinyRowValues(int y, int64_t oa, int64_t ob,
+                                                    DabRowBatch64& batch, uint32_t* vs,
+                                                    uint8_t* live, bool queue,
+                                                    InsideOf insideOf) const {
     const uint32_t* const covOf = s.covOf;
     const uint32_t alpha = s.alpha, half = s.alpha / 2, maskFlat = prm.maskFlat;
     const bool aa = info->aa;
@@ -1746,21 +1750,27 @@ struct SmallRow64 {
     const int at = int(vs - batch.vs), m = int(ob - oa + 1);
     double* const q = batch.fallQ + at;
     for (int k = 0; k < m; ++k) {
+      const uint32_t cov = covOf[insideOf(k)];
+      uint32_t v = aa ? cov : (cov < half ? 0 : alpha);
+      if (maskFlat != 255) v = R8(v * maskFlat);
+      vs[k] = v;
+      live[k] = 1;
+      const double ex = int(oa) + k + 0.5 - lx;
+      q[k] = ex * ex + ey * ey;
+    }
+    batch.AddFalloffs(at, m, s.r, info->airPower, queue);
+  }
+  void TinySoftValues(const RimCounts& rc, int y, int64_t oa, int64_t ob, DabRowBatch64& batch,
+                      uint32_t* vs, uint8_t* live, bool queue) const {
+    TinyRowValues(y, oa, ob, batch, vs, live, queue, [&](int k) {
       const int x = int(oa) + k;
       int inside = rc.Known(x);
       if (inside < 0) {
         int count;
         sampler.Count(x, inside, count);
       }
-      const uint32_t cov = covOf[inside];
-      uint32_t v = aa ? cov : (cov < half ? 0 : alpha);
-      if (maskFlat != 255) v = R8(v * maskFlat);
-      vs[k] = v;
-      live[k] = 1;
-      const double ex = x + 0.5 - lx;
-      q[k] = ex * ex + ey * ey;
-    }
-    batch.AddFalloffs(at, m, s.r, info->airPower, queue);
+      return inside;
+    });
   }
 
   // Whether TinySoftValues takes every row of this dab (no mask tile, no interior runs, as the
@@ -1775,28 +1785,13 @@ struct SmallRow64 {
   // can keep in registers.
   void TinyBlockValues(int y, int64_t oa, int64_t ob, DabRowBatch64& batch, uint32_t* vs,
                        uint8_t* live, bool queue) const {
-    const uint32_t* const covOf = s.covOf;
-    const uint32_t alpha = s.alpha, half = s.alpha / 2, maskFlat = prm.maskFlat;
-    const bool aa = info->aa;
-    const double lx = s.lx, ey = y + 0.5 - s.ly;
-    const int at = int(vs - batch.vs), m = int(ob - oa + 1);
-    double* const q = batch.fallQ + at;
     const uint8_t* const blockRow = sampler.blockRow;
     constexpr int64_t kReach = SmallCounts::kReach;
     const int64_t dx0 = oa - sampler.qx;
-    for (int k = 0; k < m; ++k) {
+    TinyRowValues(y, oa, ob, batch, vs, live, queue, [=](int k) {
       const int64_t dx = dx0 + k;
-      const int inside =
-          blockRow != nullptr && dx >= -kReach && dx <= kReach ? blockRow[dx + kReach] : 0;
-      const uint32_t cov = covOf[inside];
-      uint32_t v = aa ? cov : (cov < half ? 0 : alpha);
-      if (maskFlat != 255) v = R8(v * maskFlat);
-      vs[k] = v;
-      live[k] = 1;
-      const double ex = int(oa) + k + 0.5 - lx;
-      q[k] = ex * ex + ey * ey;
-    }
-    batch.AddFalloffs(at, m, s.r, info->airPower, queue);
+      return blockRow != nullptr && dx >= -kReach && dx <= kReach ? int(blockRow[dx + kReach]) : 0;
+    });
   }
 
   void Values(const RimCounts& rc, int y, int64_t oa, int64_t ob, int64_t ia, int64_t ib,
