@@ -1074,6 +1074,9 @@ TEST_F(RunThreads, ParkedWorkersUseNoProcessorTime) {
   NRunInfo info(&BarrierJob);
   NRun(&info, list);
   ASSERT_GE(NRunWorkerCount(), 7);
+  // Workers leaving a batch watch a few milliseconds for the next one (up to 7 x 4 ms of
+  // processor time): parked is after that.
+  ASSERT_TRUE(WaitUntil([] { return NRunWatchingWorkers() == 0; })) << "workers never park";
   timespec a{}, b{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &a);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
