@@ -2772,6 +2772,19 @@ __attribute__((noinline)) void EdgeRowsAcross64(const SmallRow64& row64,
     TileRows lt, rt;
     if (li >= 0) lt = {tiles[li]->Pixels(), tiles[li]->Width(), tiles[li]->Height()};
     if (ri >= 0) rt = {tiles[ri]->Pixels(), tiles[ri]->Width(), tiles[ri]->Height()};
+    // The batch's counts in locals, written back before anything else reads them: kept in the
+    // batch, each row's stores and loads of them waited on one another.
+    int rows = batch.rows, n = batch.n, edgeCount = batch.edgeCount;
+    const auto sync = [&] {
+      batch.rows = rows;
+      batch.n = n;
+      batch.edgeCount = edgeCount;
+    };
+    const auto reload = [&] {
+      rows = batch.rows;
+      n = batch.n;
+      edgeCount = batch.edgeCount;
+    };
     for (int64_t y = b.y0; y < b.y1; ++y) {
       const int64_t j = y - spanY0;
       if (j < 0 || j >= spanCount) continue;
@@ -2798,15 +2811,20 @@ __attribute__((noinline)) void EdgeRowsAcross64(const SmallRow64& row64,
       const int mLeft = oa < edge ? int(std::min(ob + 1, edge) - oa) : 0;
       TBpp64* const pl = mLeft > 0 ? left + (oa - x0) : nullptr;
       TBpp64* const pr = m > mLeft ? right + (oa + mLeft - edge) : nullptr;
-      batch.Reserve(m, colour, 2);
+      // DabRowBatch64::Reserve(m, colour, 2).
+      if (n + m > DabRowBatch64::kPixels || rows + 2 > DabRowBatch64::kRows) {
+        sync();
+        batch.Pass(colour);
+        reload();
+      }
       const bool wide = mLeft >= kInPlaceFrom || m - mLeft >= kInPlaceFrom;
       // SmallEdge16::Job's values, its lane check done for the block.
       CEdgeRowJob wideJob;
-      CEdgeRowJob& job = wide ? wideJob : batch.edgeJobs[batch.edgeCount];
+      CEdgeRowJob& job = wide ? wideJob : batch.edgeJobs[edgeCount];
       const int64_t sy = N * y - fyN;
       job.k = sy < -kLim || sy + N - 1 > kLim ? kNone : kN + (sy + kLim);
-      job.vs = batch.vs + batch.n;
-      job.live = batch.live + batch.n;
+      job.vs = batch.vs + n;
+      job.live = batch.live + n;
       job.m = m;
       job.j0 = ia <= ib ? int(ia - oa) : m;
       job.j1 = ia <= ib ? int(ib - oa) : m - 1;
@@ -2818,14 +2836,26 @@ __attribute__((noinline)) void EdgeRowsAcross64(const SmallRow64& row64,
       job.delta = r4 * (64 - 16 * d0);
       job.s = 128 * r4;
       if (wide) {
+        sync();
         WideEdgeRow64(*edgeRow, batch, job, pl, pr, mLeft, colour);
+        reload();
         continue;
       }
-      ++batch.edgeCount;
+      ++edgeCount;
       batch.edgeRow = edgeRow;
-      if (pl != nullptr) batch.Add(pl, mLeft);
-      if (pr != nullptr) batch.Add(pr, m - mLeft);
+      // DabRowBatch64::Add of each piece.
+      if (pl != nullptr) {
+        batch.rowAt[rows] = pl;
+        batch.rowLen[rows++] = mLeft;
+        n += mLeft;
+      }
+      if (pr != nullptr) {
+        batch.rowAt[rows] = pr;
+        batch.rowLen[rows++] = m - mLeft;
+        n += m - mLeft;
+      }
     }
+    sync();
   }
 }
 
