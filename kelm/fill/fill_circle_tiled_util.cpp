@@ -2722,6 +2722,143 @@ inline bool BandOf(const CFillCircleTiledParam* const* params, int li, int ri, i
   return true;
 }
 
+// A row of EdgeRowsAcross64 with a piece of kInPlaceFrom pixels or more: its opacities made at
+// once (its job's vs and live at the batch's end) and its whole blocks blended in place
+// (AddPiece64). Out of line: a small dab has few.
+__attribute__((noinline)) void WideEdgeRow64(const CEdgeRow16& e, DabRowBatch64& batch,
+                                             const CEdgeRowJob& job, TBpp64* pl, TBpp64* pr,
+                                             int mLeft, const TBpp64& colour) {
+  batch.FlushEdges();
+  EdgeRows16(e, &job, 1);
+  if (pl != nullptr) AddPiece64(batch, pl, mLeft, job.vs, job.live, colour);
+  if (pr != nullptr) {
+    AddPiece64(batch, pr, job.m - mLeft, job.vs + mLeft, job.live + mLeft, colour);
+  }
+}
+
+// FillSmallRowsOf's rows for the usual soft 64-bit dab (opacities from EdgeRows16 alone, the
+// block's sub-sample columns checked to fit 32-bit lanes): each row a job queued for the pass
+// and its two pieces gathered. Apart from the other row forms, whose locals crowded the
+// registers there, and with the dab's and the tiles' values read once into locals: each row
+// reloaded them through pointers, since the batch's stores may alias them.
+template <class Tile>
+__attribute__((noinline)) void EdgeRowsAcross64(const SmallRow64& row64,
+                                                const CSmallDabShape& shape, Tile* const* tiles,
+                                                const CFillCircleTiledParam* const* params,
+                                                const int (&at)[2][2], int32_t x0,
+                                                const TBpp64& colour, DabRowBatch64& batch) {
+  const SmallSetup<TBpp64>& s = row64.s;
+  const CEdgeRow16* const edgeRow = &row64.edge.edgeRow;
+  const int64_t edge = int64_t{x0} + 128;
+  const int64_t N = s.N, fxN = s.fxN, fx8 = s.fx8, fy8 = s.fy8, r4 = s.r4;
+  const int64_t rr8 = int64_t(s.rr8);
+  // PixelRow and SampleRow of the shape (its key is s.key).
+  const CSmallDabShape::Row* const spans = shape.rows.data();
+  const int64_t spanCount = int64_t(shape.rows.size()), spanY0 = shape.y0;
+  const int32_t* const kN = shape.kN.data();
+  const int32_t* const kNone = shape.none.data();
+  const int64_t kLim = shape.key.rN + shape.key.N, fyN = shape.key.fyN;
+  // A tile's row y - ty as TileRowAt gives it.
+  struct TileRows {
+    TBpp64* px = nullptr;
+    int64_t w = 0, h = 0;
+    TBpp64* At(int64_t r) const { return r >= 0 && r < h && w > 0 ? px + r * w : nullptr; }
+  };
+  for (const auto& band : at) {
+    const int li = band[0], ri = band[1];
+    SmallDabBand b;
+    if (!BandOf(params, li, ri, x0, &b)) continue;
+    const int64_t ty = b.ty, xa = b.xa, xb = b.xb;
+    TileRows lt, rt;
+    if (li >= 0) lt = {tiles[li]->Pixels(), tiles[li]->Width(), tiles[li]->Height()};
+    if (ri >= 0) rt = {tiles[ri]->Pixels(), tiles[ri]->Width(), tiles[ri]->Height()};
+    // The batch's counts in locals, written back before anything else reads them: kept in the
+    // batch, each row's stores and loads of them waited on one another.
+    int rows = batch.rows, n = batch.n, edgeCount = batch.edgeCount;
+    const auto sync = [&] {
+      batch.rows = rows;
+      batch.n = n;
+      batch.edgeCount = edgeCount;
+    };
+    const auto reload = [&] {
+      rows = batch.rows;
+      n = batch.n;
+      edgeCount = batch.edgeCount;
+    };
+    for (int64_t y = b.y0; y < b.y1; ++y) {
+      const int64_t j = y - spanY0;
+      if (j < 0 || j >= spanCount) continue;
+      const CSmallDabShape::Row& span = spans[j];
+      if (span.oa > span.ob) continue;
+      int64_t oa = std::max<int64_t>(xa, span.oa), ob = std::min<int64_t>(xb, span.ob);
+      if (oa > ob) continue;
+      int64_t ia = 1, ib = 0;
+      if (span.ia <= span.ib) {
+        ia = std::max<int64_t>(oa, span.ia);
+        ib = std::min<int64_t>(ob, span.ib);
+      }
+      TBpp64* left = oa < edge ? lt.At(y - ty) : nullptr;
+      TBpp64* right = ob >= edge ? rt.At(y - ty) : nullptr;
+      // A row a tile does not have (none should be missing) is left out, as tile by tile.
+      if (oa < edge && left == nullptr) oa = edge;
+      if (ob >= edge && right == nullptr) ob = edge - 1;
+      if (oa > ob) continue;
+      if (ia <= ib) {
+        ia = std::max(ia, oa);
+        ib = std::min(ib, ob);
+      }
+      const int m = int(ob - oa + 1);
+      const int mLeft = oa < edge ? int(std::min(ob + 1, edge) - oa) : 0;
+      TBpp64* const pl = mLeft > 0 ? left + (oa - x0) : nullptr;
+      TBpp64* const pr = m > mLeft ? right + (oa + mLeft - edge) : nullptr;
+      // DabRowBatch64::Reserve(m, colour, 2).
+      if (n + m > DabRowBatch64::kPixels || rows + 2 > DabRowBatch64::kRows) {
+        sync();
+        batch.Pass(colour);
+        reload();
+      }
+      const bool wide = mLeft >= kInPlaceFrom || m - mLeft >= kInPlaceFrom;
+      // SmallEdge16::Job's values, its lane check done for the block.
+      CEdgeRowJob wideJob;
+      CEdgeRowJob& job = wide ? wideJob : batch.edgeJobs[edgeCount];
+      const int64_t sy = N * y - fyN;
+      job.k = sy < -kLim || sy + N - 1 > kLim ? kNone : kN + (sy + kLim);
+      job.vs = batch.vs + n;
+      job.live = batch.live + n;
+      job.m = m;
+      job.j0 = ia <= ib ? int(ia - oa) : m;
+      job.j1 = ia <= ib ? int(ib - oa) : m - 1;
+      job.bx0 = int32_t(N * oa - fxN);
+      // RunIndex(s, y, oa).
+      const int64_t e8 = fy8 - (8 * y + 4), d0 = fx8 - (8 * oa + 4);
+      job.d = rr8;
+      job.n = (d0 * d0 + e8 * e8) * r4;
+      job.delta = r4 * (64 - 16 * d0);
+      job.s = 128 * r4;
+      if (wide) {
+        sync();
+        WideEdgeRow64(*edgeRow, batch, job, pl, pr, mLeft, colour);
+        reload();
+        continue;
+      }
+      ++edgeCount;
+      batch.edgeRow = edgeRow;
+      // DabRowBatch64::Add of each piece.
+      if (pl != nullptr) {
+        batch.rowAt[rows] = pl;
+        batch.rowLen[rows++] = mLeft;
+        n += mLeft;
+      }
+      if (pr != nullptr) {
+        batch.rowAt[rows] = pr;
+        batch.rowLen[rows++] = m - mLeft;
+        n += m - mLeft;
+      }
+    }
+    sync();
+  }
+}
+
 template <class P, class Tile>
 bool FillSmallRowsOf(const CCircleInfo<P>* info, Tile* const* tiles,
                      const CFillCircleTiledParam* const* params, int n) {
@@ -2800,6 +2937,17 @@ bool FillSmallRowsOf(const CCircleInfo<P>* info, Tile* const* tiles,
       return false;
     }
   }();
+  if constexpr (std::is_same_v<P, TBpp64>) {
+    // The usual soft dab: every row's opacities from EdgeRows16, whose lane check then holds for
+    // the whole block.
+    if (countedV == nullptr && !tinyFromBlock && row64.edge.on && !s.small &&
+        sampler.block == nullptr && int64_t{s.N} * x0 - s.fxN > -(int64_t{1} << 29) &&
+        int64_t{s.N} * (int64_t{x0} + 256) - s.fxN < (int64_t{1} << 29)) {
+      EdgeRowsAcross64(row64, shape, tiles, params, at, x0, colour, batch);
+      batch.Pass(colour);
+      return true;
+    }
+  }
   const int64_t edge = int64_t{x0} + 128;
   for (const auto& band : at) {
     const int li = band[0], ri = band[1];
