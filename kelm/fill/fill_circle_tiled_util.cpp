@@ -2736,6 +2736,23 @@ __attribute__((noinline)) void WideEdgeRow64(const CEdgeRow16& e, DabRowBatch64&
   }
 }
 
+// A row's pixels oa..ob over the rows of the tiles left and right of edge: a row a tile does not
+// have (none should be missing) is left out, as tile by tile, and the interior ia..ib (empty where
+// ia > ib) kept within what is left. False where nothing is left.
+template <class P>
+__attribute__((always_inline)) inline bool ClipRowToTiles(int64_t edge, const P* left,
+                                                          const P* right, int64_t& oa, int64_t& ob,
+                                                          int64_t& ia, int64_t& ib) {
+  if (oa < edge && left == nullptr) oa = edge;
+  if (ob >= edge && right == nullptr) ob = edge - 1;
+  if (oa > ob) return false;
+  if (ia <= ib) {
+    ia = std::max(ia, oa);
+    ib = std::min(ib, ob);
+  }
+  return true;
+}
+
 // FillSmallRowsOf's rows for the usual soft 64-bit dab (opacities from EdgeRows16 alone, the
 // block's sub-sample columns checked to fit 32-bit lanes): each row a job queued for the pass
 // and its two pieces gathered. Apart from the other row forms, whose locals crowded the
@@ -2799,14 +2816,7 @@ __attribute__((noinline)) void EdgeRowsAcross64(const SmallRow64& row64,
       }
       TBpp64* left = oa < edge ? lt.At(y - ty) : nullptr;
       TBpp64* right = ob >= edge ? rt.At(y - ty) : nullptr;
-      // A row a tile does not have (none should be missing) is left out, as tile by tile.
-      if (oa < edge && left == nullptr) oa = edge;
-      if (ob >= edge && right == nullptr) ob = edge - 1;
-      if (oa > ob) continue;
-      if (ia <= ib) {
-        ia = std::max(ia, oa);
-        ib = std::min(ib, ob);
-      }
+      if (!ClipRowToTiles(edge, left, right, oa, ob, ia, ib)) continue;
       const int m = int(ob - oa + 1);
       const int mLeft = oa < edge ? int(std::min(ob + 1, edge) - oa) : 0;
       TBpp64* const pl = mLeft > 0 ? left + (oa - x0) : nullptr;
@@ -2959,14 +2969,7 @@ bool FillSmallRowsOf(const CCircleInfo<P>* info, Tile* const* tiles,
       if (!s.small && !SmallRowSpan(shape, y, 0, 0, xa, xb, oa, ob, ia, ib)) continue;
       P* left = oa < edge ? TileRowAt(tiles[li], y - ty) : nullptr;
       P* right = ob >= edge ? TileRowAt(tiles[ri], y - ty) : nullptr;
-      // A row a tile does not have (none should be missing) is left out, as tile by tile.
-      if (oa < edge && left == nullptr) oa = edge;
-      if (ob >= edge && right == nullptr) ob = edge - 1;
-      if (oa > ob) continue;
-      if (ia <= ib) {
-        ia = std::max(ia, oa);
-        ib = std::min(ib, ob);
-      }
+      if (!ClipRowToTiles(edge, left, right, oa, ob, ia, ib)) continue;
       sampler.Row(int(y));
       const int m = int(ob - oa + 1);
       const int mLeft = oa < edge ? int(std::min(ob + 1, edge) - oa) : 0;
