@@ -128,9 +128,12 @@ void BM_Memcpy64(benchmark::State& state) {
 // The same over on rows far larger than the caches, where memcpy shows the memory bound.
 constexpr int kLarge = 1 << 22;  // 32 MiB of pixels a row
 
+// memcpy writes a buffer of its own: copying the source's layer-like alphas into the over's
+// opaque destination gave the over, in whichever repetitions ran after a copy, partial
+// destinations to divide by (2-3 times the time) until its own passes made them opaque again.
 struct LargeData {
-  std::vector<TBpp64> src, dst;
-  LargeData() : src(kLarge), dst(kLarge) {
+  std::vector<TBpp64> src, dst, copy;
+  LargeData() : src(kLarge), dst(kLarge), copy(kLarge) {
     const Data& d = Shared();
     for (int i = 0; i < kLarge; ++i) {
       src[i] = d.src64[i % kWidth];
@@ -160,7 +163,7 @@ void BM_Over64Large(benchmark::State& state) {
 void BM_Memcpy64Large(benchmark::State& state) {
   LargeData& data = SharedLarge();
   for (auto _ : state) {
-    std::memcpy(data.dst.data(), data.src.data(), kLarge * sizeof(TBpp64));
+    std::memcpy(data.copy.data(), data.src.data(), kLarge * sizeof(TBpp64));
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * kLarge);
