@@ -7,17 +7,17 @@
 
 #include <memory>
 
-#include "app/font_list.h"
-#include "app/forms_stub.h"
-#include "app/main_form.h"
-#include "app/startup_hooks.h"
+#include "app/frame/font_list.h"
+#include "app/frame/forms_stub.h"
+#include "app/frame/main_form.h"
+#include "app/frame/startup_hooks.h"
 #include "platform/dialogs.h"
 #include "platform/key_table.h"
 #include "platform/single_instance.h"
 #include "platform/sys_hooks_qt.h"
 
 // Ending the session (a log-out, a SIGTERM) closes the frame normally, so settings are written.
-#include "app/close_on_terminate.h"
+#include "app/frame/close_on_terminate.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <QMouseEvent>
 #include <QTemporaryDir>
 
-#include "app/font_list.h"
-#include "app/forms_stub.h"
-#include "app/main_form.h"
-#include "app/startup_hooks.h"
+#include "app/frame/font_list.h"
+#include "app/frame/forms_stub.h"
+#include "app/frame/main_form.h"
+#include "app/frame/startup_hooks.h"
 #include "bench_app_frame.h"
 #include "bench_compare.h"
 #include "platform/app_event_filter.h"

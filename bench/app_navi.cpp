@@ -7,10 +7,10 @@
 #include <QApplication>
 #include <QImage>
 
-#include "app/form_navi.h"
-#include "app/forms_stub.h"
-#include "app/main_form.h"
-#include "app/mdi_child.h"
+#include "app/windows/form_navi.h"
+#include "app/frame/forms_stub.h"
+#include "app/frame/main_form.h"
+#include "app/document/mdi_child.h"
 #include "bench_app_frame.h"
 #include "bench_compare.h"
 #include "dizov/engine/engine.h"

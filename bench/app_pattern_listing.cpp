@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "app/form_brush.h"
-#include "app/forms_stub.h"
+#include "app/windows/brush/form_brush.h"
+#include "app/frame/forms_stub.h"
 #include "bench_app_frame.h"
 #include "bench_compare.h"
 #include "kelm/base/file.h"

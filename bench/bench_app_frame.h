@@ -12,9 +12,9 @@
 #include <cstdint>
 #include <fstream>
 
-#include "app/forms_stub.h"
-#include "app/main_form.h"
-#include "app/startup_hooks.h"
+#include "app/frame/forms_stub.h"
+#include "app/frame/main_form.h"
+#include "app/frame/startup_hooks.h"
 
 namespace velmio::bench {
 

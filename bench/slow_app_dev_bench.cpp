@@ -13,7 +13,7 @@
 #include <iostream>
 #include <string>
 
-#include "app/dev_bench_win.h"
+#include "app/dev/dev_bench_win.h"
 #include "bench_app_frame.h"
 #include "platform/dialogs.h"
 #include "tests/app/close_documents.h"

@@ -12,8 +12,8 @@
 #include <iostream>
 #include <string>
 
-#include "app/dev_brush_win.h"
-#include "app/dev_test_win.h"
+#include "app/dev/dev_brush_win.h"
+#include "app/dev/dev_test_win.h"
 #include "bench_app_frame.h"
 #include "dizov/diag/bench_counter.h"
 #include "dizov/input/corvan_manager.h"

@@ -97,6 +97,11 @@ set(VELMIO_TEST_UNITY_ALONE)
 function(velmio_tests folder)
   string(REPLACE "/" "_" _name ${folder})
   file(GLOB _srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp)
+  # The program's tests mirror its rooms (tests/app/frame, ...), shared fixtures above them.
+  if(folder STREQUAL "app")
+    file(GLOB _room_srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${folder}/*/*.cpp)
+    list(APPEND _srcs ${_room_srcs})
+  endif()
   if(VELMIO_TESTS_THREADS_ONLY)
     # Which files hold such suites is read at configure time: an edit of any test file
     # configures again.

@@ -514,11 +514,23 @@ def _library_folders(root):
     return m.group(1).split() if m else []
 
 
+def _cpp_files(directory, folder):
+    """The .cpp files of a folder, sorted; the program's folder also holds its rooms' files (one
+    target and one test executable span app/frame, app/document, ...), as relative paths."""
+    names = [f for f in os.listdir(directory) if f.endswith(".cpp")]
+    if folder == "app":
+        for room, _, inner in os.walk(directory):
+            if room != directory:
+                rel = os.path.relpath(room, directory)
+                names += [os.path.join(rel, f) for f in inner if f.endswith(".cpp")]
+    return sorted(names)
+
+
 def _library_files(directory, folder):
     """The source files of a library folder that join its batches: not the program's main(),
     not a file with kernels for other instruction sets (cmake/velmio.cmake keeps those alone)."""
     files = []
-    for name in sorted(os.listdir(directory)):
+    for name in _cpp_files(directory, folder):
         if not name.endswith(".cpp") or (folder == "app" and name == "main.cpp"):
             continue
         with open(os.path.join(directory, name), encoding="utf-8", errors="replace") as f:
@@ -572,7 +584,7 @@ class Checker:
             files = _library_files(directory, folder)
         else:
             directory = os.path.join(self.root, "tests", folder)
-            files = sorted(f for f in os.listdir(directory) if f.endswith(".cpp"))
+            files = _cpp_files(directory, folder)
         units = [self.origin(os.path.join(directory, f)) for f in files
                  if library or "%s/%s" % (folder, f) not in alone]
         # Every origin in the folder's batches, and which units see it without a batch.

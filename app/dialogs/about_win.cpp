@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "app/dialogs/dialog_controls.h"
-#include "app/main_form.h"
+#include "app/frame/main_form.h"
 #include "dizov/brush/brush_program.h"
 #include "platform/control_events.h"
 

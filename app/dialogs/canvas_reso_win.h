@@ -4,7 +4,7 @@
 // scaling fill it and do the work; the dialog changes nothing itself.
 #pragma once
 
-#include "app/canvas_dialogs.h"
+#include "app/document/canvas_dialogs.h"
 
 class TFormCanvasReso : public shim::FormBase<QWidget> {
  public:

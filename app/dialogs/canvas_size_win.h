@@ -4,7 +4,7 @@
 // (EditResize) fills it and resizes the canvas from it; the dialog changes nothing itself.
 #pragma once
 
-#include "app/canvas_dialogs.h"
+#include "app/document/canvas_dialogs.h"
 #include "kelm/image/img_view.h"
 
 class QLabel;

@@ -10,9 +10,9 @@
 #include <cmath>
 
 #include "app/dialogs/dialog_controls.h"
-#include "app/form_undo.h"
-#include "app/main_form.h"
-#include "app/mdi_child.h"
+#include "app/windows/form_undo.h"
+#include "app/frame/main_form.h"
+#include "app/document/mdi_child.h"
 #include "dizov/command/layer_move.h"
 #include "dizov/engine/engine.h"
 #include "dizov/input/corvan_canvas.h"

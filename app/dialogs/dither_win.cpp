@@ -9,7 +9,7 @@
 #include <algorithm>
 
 #include "app/dialogs/dialog_controls.h"
-#include "app/window_text.h"
+#include "app/translation/window_text.h"
 #include "dizov/engine/engine.h"
 #include "dizov/input/corvan_manager.h"
 #include "dizov/model/dizov_system.h"

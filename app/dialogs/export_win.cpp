@@ -8,8 +8,8 @@
 #include <QVBoxLayout>
 
 #include "app/dialogs/dialog_controls.h"
-#include "app/main_form.h"
-#include "app/mdi_child.h"
+#include "app/frame/main_form.h"
+#include "app/document/mdi_child.h"
 #include "dizov/engine/engine.h"
 #include "dizov/input/corvan_canvas.h"
 

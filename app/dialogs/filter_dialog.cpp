@@ -2,8 +2,8 @@
 
 #include <QTimer>
 
-#include "app/main_form.h"
-#include "app/mdi_child.h"
+#include "app/frame/main_form.h"
+#include "app/document/mdi_child.h"
 #include "kelm/base/sys.h"
 
 TFilterDialog::TFilterDialog(QWidget* owner, bool settledTimer) : TModalDialog(owner) {

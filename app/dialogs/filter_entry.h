@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "app/dialogs/filter_dialog.h"
-#include "app/forms_stub.h"
-#include "app/main_form.h"
-#include "app/mdi_child.h"
+#include "app/frame/forms_stub.h"
+#include "app/frame/main_form.h"
+#include "app/document/mdi_child.h"
 #include "dizov/command/filter_frame.h"
 #include "kelm/base/progress_hooks.h"
 #include "kelm/base/sys.h"

@@ -1,6 +1,6 @@
 #include "app/dialogs/filter_kinds.h"
 
-#include "app/canvas_commands.h"
+#include "app/document/canvas_commands.h"
 #include "app/dialogs/filter_balance_win.h"
 #include "app/dialogs/filter_channel_win.h"
 #include "app/dialogs/filter_chromatic_win.h"
@@ -20,7 +20,7 @@
 #include "app/dialogs/filter_unsharp_win.h"
 #include "app/dialogs/filter_wagara_win.h"
 #include "app/dialogs/grad_edit_win.h"
-#include "app/main_form.h"
+#include "app/frame/main_form.h"
 
 bool RunFilterKind(int kind) {
   switch (kind) {

@@ -13,7 +13,7 @@
 #include "app/dialogs/dialog_controls.h"
 #include "app/dialogs/filter_entry.h"
 #include "app/dialogs/owner_drawn.h"
-#include "app/window_text.h"
+#include "app/translation/window_text.h"
 #include "dizov/command/corvan_filter.h"
 #include "dizov/undo/wait_cursor.h"
 #include "kelm/base/dizov_globals.h"

@@ -9,7 +9,7 @@
 
 #include "app/dialogs/dialog_controls.h"
 #include "app/dialogs/filter_entry.h"
-#include "app/window_text.h"
+#include "app/translation/window_text.h"
 #include "dizov/command/corvan_filter.h"
 #include "dizov/engine/engine.h"
 #include "dizov/undo/act.h"

@@ -10,7 +10,7 @@
 
 #include "app/dialogs/dialog_controls.h"
 #include "app/dialogs/filter_entry.h"
-#include "app/window_text.h"
+#include "app/translation/window_text.h"
 #include "dizov/command/corvan_filter.h"
 #include "dizov/input/corvan_manager.h"
 #include "dizov/model/dizov_control.h"

@@ -4,7 +4,7 @@
 
 #include "app/dialogs/filter_entry.h"
 #include "app/dialogs/grad_edit_win.h"
-#include "app/window_text.h"
+#include "app/translation/window_text.h"
 #include "kelm/filter/filter_gradmap.h"
 
 namespace {

@@ -25,9 +25,9 @@
 
 #include "app/dialogs/dialog_controls.h"
 #include "app/dialogs/owner_drawn.h"
-#include "app/form_control.h"
-#include "app/main_form.h"
-#include "app/window_text.h"
+#include "app/windows/control/form_control.h"
+#include "app/frame/main_form.h"
+#include "app/translation/window_text.h"
 #include "dizov/file/grad_list_file.h"
 #include "dizov/input/corvan_manager.h"
 #include "dizov/model/dizov_control.h"

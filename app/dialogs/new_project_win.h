@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/canvas_dialogs.h"
+#include "app/document/canvas_dialogs.h"
 #include "app/dialogs/modal_dialog.h"
 
 class QCheckBox;

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/canvas_dialogs.h"
+#include "app/document/canvas_dialogs.h"
 #include "dizov/file/canvas_styles.h"
 #include "kelm/image/img_32.h"
 #include "kelm/image/img_view.h"

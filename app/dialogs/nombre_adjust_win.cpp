@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "app/dialogs/dialog_controls.h"
-#include "app/form_project.h"
+#include "app/windows/project/form_project.h"
 #include "kelm/ui/project_view.h"
 #include "platform/control_events.h"
 #include "platform/up_down.h"

@@ -2,9 +2,9 @@
 
 #include <QMouseEvent>
 
-#include "app/canvas_commands.h"
+#include "app/document/canvas_commands.h"
 #include "app/dialogs/filter_dialog.h"
-#include "app/mdi_child.h"
+#include "app/document/mdi_child.h"
 #include "dizov/command/filter_frame.h"
 #include "kelm/fill/draw_line.h"
 #include "kelm/pixel/blt_rect.h"

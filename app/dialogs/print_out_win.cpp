@@ -16,7 +16,7 @@
 #include <string>
 
 #include "app/dialogs/dialog_controls.h"
-#include "app/window_text.h"
+#include "app/translation/window_text.h"
 #include "dizov/engine/engine.h"
 #include "dizov/undo/wait_cursor.h"
 #include "dizov/view/view_mipmap.h"

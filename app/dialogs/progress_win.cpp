@@ -10,7 +10,7 @@
 #include <cmath>
 #include <climits>
 
-#include "app/main_form.h"
+#include "app/frame/main_form.h"
 #include "dizov/command/filter_frame.h"
 #include "dizov/model/message_text.h"
 #include "kelm/base/progress_hooks.h"

@@ -9,7 +9,7 @@
 #include <QRadioButton>
 
 #include "app/dialogs/dialog_controls.h"
-#include "app/window_text.h"
+#include "app/translation/window_text.h"
 #include "platform/control_events.h"
 #include "platform/number_text.h"
 

@@ -13,10 +13,10 @@
 #include <iterator>
 
 #include "app/dialogs/dialog_controls.h"
-#include "app/main_form.h"
-#include "app/mdi_child.h"
-#include "app/tool_form.h"
-#include "app/window_text.h"
+#include "app/frame/main_form.h"
+#include "app/document/mdi_child.h"
+#include "app/windows/tool_form.h"
+#include "app/translation/window_text.h"
 #include "dizov/engine/engine.h"
 #include "dizov/input/corvan_canvas.h"
 #include "kelm/base/config_file.h"

@@ -14,8 +14,8 @@
 #include <initializer_list>
 
 #include "app/dialogs/dialog_controls.h"
-#include "app/tool_form.h"
-#include "app/window_text.h"
+#include "app/windows/tool_form.h"
+#include "app/translation/window_text.h"
 #include "kelm/base/config_file.h"
 #include "platform/number_text.h"
 

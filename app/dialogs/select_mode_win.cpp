@@ -8,10 +8,10 @@
 #include <cmath>
 
 #include "app/dialogs/dialog_controls.h"
-#include "app/form_navi.h"
-#include "app/form_undo.h"
-#include "app/main_form.h"
-#include "app/mdi_child.h"
+#include "app/windows/form_navi.h"
+#include "app/windows/form_undo.h"
+#include "app/frame/main_form.h"
+#include "app/document/mdi_child.h"
 #include "dizov/input/corvan_manager.h"
 #include "dizov/model/dizov_system.h"
 #include "kelm/base/dizov_globals.h"

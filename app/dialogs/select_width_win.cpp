@@ -7,7 +7,7 @@
 #include <QLineEdit>
 
 #include "app/dialogs/dialog_controls.h"
-#include "app/window_text.h"
+#include "app/translation/window_text.h"
 #include "kelm/base/numeric.h"
 #include "platform/control_events.h"
 #include "platform/number_text.h"

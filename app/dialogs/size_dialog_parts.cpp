@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/canvas_dialogs.h"
+#include "app/document/canvas_dialogs.h"
 #include "app/dialogs/dialog_controls.h"
 
 void AddSizeRows(QGridLayout* grid, QWidget* parent, TSizeControls& sizes) {

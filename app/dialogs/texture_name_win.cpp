@@ -6,8 +6,8 @@
 #include <QStatusBar>
 
 #include "app/dialogs/owner_drawn.h"
-#include "app/form_brush.h"
-#include "app/window_text.h"
+#include "app/windows/brush/form_brush.h"
+#include "app/translation/window_text.h"
 #include "kelm/base/file.h"
 #include "kelm/base/filepath.h"
 #include "kelm/ui/texture_list_view.h"

@@ -6,7 +6,7 @@
 
 #include <array>
 
-#include "app/form_brush.h"
+#include "app/windows/brush/form_brush.h"
 #include "dizov/model/message_text.h"
 
 namespace translation {

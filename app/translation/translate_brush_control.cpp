@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "app/form_brush_control.h"
+#include "app/windows/brush/form_brush_control.h"
 #include "dizov/model/message_text.h"
 
 namespace translation {

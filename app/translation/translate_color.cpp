@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "app/form_color.h"
+#include "app/windows/form_color.h"
 #include "dizov/model/message_text.h"
 
 namespace translation {

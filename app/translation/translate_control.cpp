@@ -11,7 +11,7 @@
 
 #include <array>
 
-#include "app/form_control.h"
+#include "app/windows/control/form_control.h"
 #include "dizov/model/message_text.h"
 
 namespace translation {

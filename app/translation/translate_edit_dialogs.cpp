@@ -10,7 +10,7 @@
 #include "app/dialogs/koma_div_win.h"
 #include "app/dialogs/prompt_wins.h"
 #include "app/dialogs/rotate_win.h"
-#include "app/form_palette.h"
+#include "app/windows/form_palette.h"
 #include "app/translation/translate_dialogs2.h"
 #include "dizov/model/message_text.h"
 

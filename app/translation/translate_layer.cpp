@@ -11,7 +11,7 @@
 
 #include <array>
 
-#include "app/form_layer.h"
+#include "app/windows/layer/form_layer.h"
 #include "dizov/model/message_text.h"
 
 namespace translation {

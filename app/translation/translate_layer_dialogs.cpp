@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/form_layer_dialogs.h"
-#include "app/form_layer_property.h"
+#include "app/windows/layer/form_layer_dialogs.h"
+#include "app/windows/layer/form_layer_property.h"
 #include "app/translation/translate_dialogs1.h"
 #include "dizov/model/message_text.h"
 

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <vector>
 
-#include "app/main_form.h"
+#include "app/frame/main_form.h"
 #include "app/translation/translate.h"
 #include "dizov/model/message_text.h"
 

@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "app/form_navi.h"
+#include "app/windows/form_navi.h"
 #include "dizov/model/message_text.h"
 
 namespace translation {

@@ -6,7 +6,7 @@
 
 #include <array>
 
-#include "app/form_object.h"
+#include "app/windows/object/form_object.h"
 #include "dizov/model/message_text.h"
 
 namespace translation {

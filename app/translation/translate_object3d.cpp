@@ -2,8 +2,8 @@
 // dialog.
 #include <QObject>
 
-#include "app/form_object3d.h"
-#include "app/form_object3d_property.h"
+#include "app/windows/object/form_object3d.h"
+#include "app/windows/object/form_object3d_property.h"
 #include "app/translation/translate_dialogs1.h"
 #include "dizov/model/message_text.h"
 

@@ -2,11 +2,11 @@
 // properties and text.
 #include <QObject>
 
-#include "app/form_object_add.h"
-#include "app/form_object_comic.h"
-#include "app/form_object_img.h"
-#include "app/form_object_property.h"
-#include "app/form_object_text.h"
+#include "app/windows/object/form_object_add.h"
+#include "app/windows/object/form_object_comic.h"
+#include "app/windows/object/form_object_img.h"
+#include "app/windows/object/form_object_property.h"
+#include "app/windows/object/form_object_text.h"
 #include "app/translation/translate_dialogs1.h"
 #include "dizov/model/message_text.h"
 

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "app/form_palette.h"
+#include "app/windows/form_palette.h"
 #include "dizov/model/message_text.h"
 
 namespace translation {

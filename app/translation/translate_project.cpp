@@ -6,7 +6,7 @@
 
 #include <array>
 
-#include "app/form_project.h"
+#include "app/windows/project/form_project.h"
 #include "dizov/model/message_text.h"
 
 namespace translation {

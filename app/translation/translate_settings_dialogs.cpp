@@ -4,7 +4,7 @@
 #include "app/dialogs/export_win.h"
 #include "app/dialogs/new_project_win.h"
 #include "app/dialogs/new_win.h"
-#include "app/form_env.h"
+#include "app/windows/form_env.h"
 #include "app/translation/translate_dialogs1.h"
 #include "dizov/model/message_text.h"
 

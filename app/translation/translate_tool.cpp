@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "app/form_toolbar.h"
+#include "app/windows/form_toolbar.h"
 #include "dizov/model/message_text.h"
 
 namespace translation {

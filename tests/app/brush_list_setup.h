@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/form_brush.h"
+#include "app/windows/brush/form_brush.h"
 #include "dizov/input/corvan_manager.h"
 #include "dizov/model/dizov_control.h"
 

@@ -6,8 +6,8 @@
 #include <QEvent>
 #include <QMdiSubWindow>
 
-#include "app/main_form.h"
-#include "app/mdi_child.h"
+#include "app/frame/main_form.h"
+#include "app/document/mdi_child.h"
 #include "dizov/input/corvan_canvas.h"
 #include "dizov/input/corvan_manager.h"
 #include "dizov/undo/undo.h"

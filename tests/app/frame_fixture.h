@@ -15,10 +15,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/font_list.h"
-#include "app/forms_stub.h"
-#include "app/main_form.h"
-#include "app/startup_hooks.h"
+#include "app/frame/font_list.h"
+#include "app/frame/forms_stub.h"
+#include "app/frame/main_form.h"
+#include "app/frame/startup_hooks.h"
 #include "dizov/file/vli_pack.h"
 #include "dizov/input/corvan_manager.h"
 #include "dizov/model/dizov_tool.h"

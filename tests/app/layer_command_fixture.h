@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/form_layer.h"
+#include "app/windows/layer/form_layer.h"
 #include "dizov/engine/engine.h"
 #include "dizov/model/message_text.h"
 #include "dizov/undo/undo_data.h"

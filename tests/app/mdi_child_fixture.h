@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "app/form_new.h"
-#include "app/forms_stub.h"
-#include "app/main_form.h"
-#include "app/mdi_child.h"
+#include "app/windows/form_new.h"
+#include "app/frame/forms_stub.h"
+#include "app/frame/main_form.h"
+#include "app/document/mdi_child.h"
 #include "dizov/engine/engine.h"
 #include "dizov/input/corvan_canvas.h"
 #include "dizov/input/corvan_canvas_thread.h"

@@ -1,0 +1,134 @@
+// The program's windows whose own work is not built yet: each exists, is created at start in
+// its place of the creation order and has the members the built windows call. The few with
+// behaviour of their own (progress, resource pictures, the last form) are
+// declared apart.
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kelm/base/progress.h"
+#include "app/document/canvas_dialogs.h"
+#include "app/dev/dev_bench_win.h"
+#include "app/dev/dev_brush_win.h"
+#include "app/dev/dev_test_win.h"
+#include "app/dialogs/about_win.h"
+#include "app/dialogs/grid_set_win.h"
+#include "app/dialogs/distance_win.h"
+#include "app/dialogs/dither_win.h"
+#include "app/dialogs/export_win.h"
+#include "app/dialogs/filter_balance_win.h"
+#include "app/dialogs/filter_channel_win.h"
+#include "app/dialogs/filter_chromatic_win.h"
+#include "app/dialogs/filter_concent_win.h"
+#include "app/dialogs/filter_gauss_win.h"
+#include "app/dialogs/filter_hsv_win.h"
+#include "app/dialogs/filter_lens_win.h"
+#include "app/dialogs/filter_level_win.h"
+#include "app/dialogs/filter_mosaic_win.h"
+#include "app/dialogs/filter_motion_win.h"
+#include "app/dialogs/filter_noise_win.h"
+#include "app/dialogs/filter_poster_win.h"
+#include "app/dialogs/filter_radial_win.h"
+#include "app/dialogs/filter_ryusen_win.h"
+#include "app/dialogs/filter_tonecurve_win.h"
+#include "app/dialogs/filter_uni_win.h"
+#include "app/dialogs/filter_unsharp_win.h"
+#include "app/dialogs/filter_wagara_win.h"
+#include "app/dialogs/grad_edit_win.h"
+#include "app/dialogs/homo_win.h"
+#include "app/dialogs/koma_div_win.h"
+#include "app/dialogs/new_project_win.h"
+#include "app/dialogs/nombre_adjust_win.h"
+#include "app/dialogs/progress_win.h"
+#include "app/dialogs/prompt_wins.h"
+#include "app/dialogs/psd_option_win.h"
+#include "app/dialogs/rotate_win.h"
+#include "app/dialogs/select_mode_win.h"
+#include "app/dialogs/select_width_win.h"
+#include "app/dialogs/user_debug_win.h"
+#include "app/windows/form_align.h"
+#include "app/windows/brush/form_brush.h"
+#include "app/windows/brush/form_brush_control.h"
+#include "app/windows/brush/form_brush_design.h"
+#include "app/windows/brush/form_brush_size.h"
+#include "app/windows/control/form_control.h"
+#include "app/windows/form_bg_color.h"
+#include "app/windows/form_color.h"
+#include "app/windows/form_color_management.h"
+#include "app/windows/form_debug_log.h"
+#include "app/windows/layer/form_layer.h"
+#include "app/windows/layer/form_layer_dialogs.h"
+#include "app/windows/layer/form_layer_property.h"
+#include "app/windows/form_navi.h"
+#include "app/windows/object/form_object3d.h"
+#include "app/windows/object/form_object3d_property.h"
+#include "app/windows/form_palette.h"
+#include "app/windows/object/form_object.h"
+#include "app/windows/object/form_object_add.h"
+#include "app/windows/object/form_object_comic.h"
+#include "app/windows/object/form_object_img.h"
+#include "app/windows/object/form_object_property.h"
+#include "app/windows/object/form_object_text.h"
+#include "app/windows/form_resource.h"
+#include "app/windows/form_shortcut.h"
+#include "app/windows/form_shortcut_input.h"
+#include "app/windows/form_tab.h"
+#include "app/windows/form_texture_property.h"
+#include "app/windows/form_toolbar.h"
+#include "app/windows/form_undo.h"
+#include "app/windows/tool_form.h"
+#include "app/dialogs/texture_name_win.h"
+#include "app/windows/project/form_project_web.h"
+#include "app/windows/project/form_project_nombre.h"
+#include "platform/form_base.h"
+
+class QLabel;
+class QPushButton;
+class QScrollBar;
+class QTimer;
+class TMDIChild;
+
+namespace kelm {
+class CDizovEngine;
+}
+
+// Calls of the windows that are not built yet, as "TFormX::Member", oldest first: what the frame
+// asks of them is checked through this list.
+std::vector<std::string>& StubCalls();
+void RecordStubCall(const char* call);
+
+// Windows that are created but have no behaviour yet, in creation order.
+#define VELMIO_STUB_FORMS(X) \
+  X(TFormNewTile, FormNewTile)
+
+#define VELMIO_DECLARE_STUB_FORM(T, G)       \
+  class T : public shim::FormBase<QWidget> { \
+   public:                                   \
+    explicit T(QWidget* owner);              \
+  };                                         \
+  extern T* G;
+VELMIO_STUB_FORMS(VELMIO_DECLARE_STUB_FORM)
+#undef VELMIO_DECLARE_STUB_FORM
+
+// Windows not built yet whose members the frame calls.
+
+// The empty hidden form created last: its creation ends start-up.
+class TFormLast : public shim::FormBase<QWidget> {
+ public:
+  explicit TFormLast(QWidget* owner);
+  void FormCreate(shim::TObject* Sender) override;
+};
+extern TFormLast* FormLast;
+
+// Creates every window of the program in its fixed order, the frame first and TFormLast last.
+void CreateForms();
+// Deletes them again, the last first (before the application object goes).
+void DestroyForms();
+// The class names in the order CreateForms made them.
+const std::vector<std::string>& CreatedForms();

@@ -1,0 +1,187 @@
+// Run-time texts of the tool options, snap bar, brush, brush size, brush design and colour
+// management windows.
+#include "app/translation/main_text.h"
+#include "app/translation/window_text.h"
+
+namespace {
+
+// Where Chinese shows the English wording, the Chinese interface has no word of its own for it.
+constexpr TTextRow kControlRows[] = {
+    {0, L"コピー", L"Copy", L"仿制图章"},
+    {1, L"パターン", L"Pattern", L"图案图章"},
+    {2, L"ソリッド", L"Solid", L"实色"},
+    {3, L"ソフト", L"Soft", L"柔和"},
+    {4, L"ディザ", L"Dither", L"仿色"},
+    {5, L"キャンバス", L"Canvas", L"画布"},
+    {6, L"編集レイヤー", L"Active Layer", L"当前图层"},
+    {7, L"線形", L"Linear", L"线性"},
+    {8, L"放射状", L"Radial", L"径向"},
+    {10, L"標準", L"Standard", L"标准"},
+    {11, L"繰り返し", L"Repeat", L"重复"},
+    {12, L"折り返す", L"Reflect", L"镜像"},
+    {13, L"前景～背景", L"Fore to BG", L"前景～背景"},
+    {14, L"前景～透明", L"Fore to Transparent", L"Fore to Transparent"},
+    {15, L"透明～前景", L"Transparent to Fore", L"Transparent to Fore"},
+    {16, L"カスタム", L"Custom", L"Custom"},
+    {20, L"フリーハンド", L"Freehand", L"手绘"},
+    {21, L"直線", L"Line", L"直线"},
+    {22, L"折れ線", L"Polyline", L"折线"},
+    {23, L"多角形", L"Polygon", L"多边形"},
+    {24, L"矩形", L"Rectangle", L"矩形"},
+    {25, L"楕円", L"Ellipse", L"椭圆"},
+    {26, L"曲線", L"Curve", L"曲线"},
+    {30, L"左右対称", L"Bilateral", L"左右对称"},
+    {31, L"上下対称", L"Vertical", L"上下对称"},
+    {32, L"回転", L"Rotate", L"旋转"},
+    {33, L" (鏡像)", L" (Mirror)", L" (镜像)"},
+    {34, L"タイル", L"Tile", L"平铺"},
+    {35, L" (ハーフドロップ)", L" (Half Drop)", L" (Half Drop)"},
+    {40, L"なし", L"None", L"None"},
+    {41, L"3 * 3 px 平均", L"3 * 3 px Average", L"3 * 3 px Average"},
+    {42, L"5 * 5 px 平均", L"5 * 5 px Average", L"5 * 5 px Average"},
+    {50, L"膨張", L"Expansion", L"Expansion"},
+    {51, L"収縮", L"contraction", L"contraction"},
+    {52, L"押す", L"Push", L"Push"},
+    {53, L"右回転", L"Rotate Right", L"Rotate Right"},
+    {54, L"左回転", L"Rotate Left", L"Rotate Left"},
+    {60, L"透明/白", L"Transparent/White", L"Transparent/White"},
+    {61, L"透明", L"Transparent", L"Transparent"},
+    {62, L"白", L"White", L"White"},
+    {63, L"全て", L"All", L"All"},
+};
+
+constexpr TTextRow kAlignRows[] = {
+    {0, L"スナップ:", L"Snap:", L"对齐:"},
+};
+
+// The default brush names are stored with the brush lists, so they are data as much as words.
+constexpr TTextRow kBrushRows[] = {
+    {0, L"ペン", L"Pen", L"钢笔"},
+    {1, L"入り抜きペン", L"Pen (FadeIn/Out)", L"钢笔(出入锋)"},
+    {2, L"鉛筆", L"Pencil", L"铅笔"},
+    {3, L"エアブラシ", L"Airbrush", L"喷枪"},
+    {4, L"水彩", L"Watercolor", L"水彩"},
+    {5, L"ふちペン", L"EdgePen", L"描边笔"},
+    {6, L"ぼかし", L"Blur", L"模糊"},
+    {7, L"指先", L"Smudge", L"涂抹"},
+    {8, L"消しゴム", L"Eraser", L"橡皮擦"},
+    {9, L"広範囲に貼り付けますが、よろしいですか？", L"Proceed to paste in a large range?", L"确定要在大范围内粘贴吗?"},
+    {10, L"ブラシを削除しますが、よろしいですか？", L"Proceed to delete the brush?", L"确定要删除画笔吗?"},
+    {11, L"同じファイル名が存在します", L"The same file name exists.", L"存在相同的文件名。"},
+    {12, L"スクリプトが正常に動作しません", L"The script does not perform properly.", L"脚本无法正常运行。"},
+    {13, L"上書きしますか？\n\n", L"Overwrite the file?\n\n", L"要替换它吗?\n\n"},
+    {14, L"ファイル名が存在します", L"The file name exists.", L"文件名已存在。"},
+    {15, L"ブラシスクリプト (*.bs)|*.bs", L"Brush Scrpt (*.bs)|*.bs", L"画笔脚本(*.bs)|*.bs"},
+    {16, L"ブラシ画像 (*.bmp;*.png;*.jpg;*.vlp)|*.bmp;*.png;*.jpg;*.jpeg;*.vlp",
+     L"Brush Image (*.bmp;*.png;*.jpg;*.vlp)|*.bmp;*.png;*.jpg;*.jpeg;*.vlp",
+     L"画笔图像(*.bmp;*.png;*.jpg;*.vlp)|*.bmp;*.png;*.jpg;*.jpeg;*.vlp"},
+    {17, L"ブラシ", L"Brush", L"画笔"},
+    {18, L"パターン", L"Pattern", L"图案"},
+    {19, L"ファイル名が重複しているため、追加できません", L"Because the file name is duplicated, it can not be added",
+     L"文件名重复，无法添加"},
+    {20, L"非対応のファイル形式です", L"Unsupported file format.", L"不支持的文件格式。"},
+    {21, L"パターンを削除しますか？", L"Delete the pattern?", L"确定要删除图案吗?"},
+    {22, L"パターン形式", L"Pattern Format", L"图案格式"},
+    {23, L"グループ", L"Group", L"组"},
+    {24, L"画像サイズが大きすぎます", L"Image size is too large", L"Image size is too large"},
+    {25, L"ブラシ形式", L"Brush Format", L"Brush Format"},
+    {30, L"備中鍬", L"Bichu", L"钉耙"},
+    {31, L"もこもこ", L"Fluffy", L"蓬松"},
+    {32, L"カケアミ", L"Kakeami", L"手排线"},
+    {33, L"マーカー", L"Marker", L"记号笔"},
+    // The Japanese brush list keeps this name in Latin letters.
+    {34, L"Osage", L"Osage", L"双马尾"},
+    {35, L"水玉", L"Polka dot", L"水珠"},
+    {36, L"わかめ", L"Seaweed", L"海藻"},
+    {37, L"回転対称", L"Symmetry Rot", L"旋转对称"},
+    {38, L"回転対称2", L"Symmetry Rot 2", L"旋转对称 2"},
+    {39, L"左右対称", L"Symmetry", L"左右对称"},
+    {40, L"とげ", L"Thorn", L"刺"},
+    {41, L"球体", L"Sphere", L"球体"},
+    {42, L"ストライプ", L"Stripe", L"条纹"},
+    {50, L"色混ぜ", L"Mix", L"Mix"},
+    {51, L"(ソフト)", L"(Soft)", L"(Soft)"},
+    {52, L"鉛筆 (キャンバス)", L"Pencil (Canvas)", L"Pencil (Canvas)"},
+    {53, L"鉛筆 (スケッチブック)", L"Pencil (Sketchbook)", L"Pencil (Sketchbook)"},
+    {54, L"水彩 (にじみ)", L"Watercolor (Bleeding)", L"Watercolor (Bleeding)"},
+    {60, L"矢印", L"Arrow", L"Arrow"},
+    {61, L"花", L"Flower", L"Flower"},
+    {62, L"平筆", L"Flat Brush", L"Flat Brush"},
+    {63, L"葉っぱ", L"Leaf", L"Leaf"},
+    {64, L"葉っぱ2", L"Leaf2", L"Leaf2"},
+    {65, L"粒子", L"Particle", L"Particle"},
+    {66, L"雷文", L"Raimon", L"Raimon"},
+    {67, L"茎", L"Stalk", L"Stalk"},
+    {68, L"茎2", L"Stalk2", L"Stalk2"},
+    {69, L"茎3", L"Stalk3", L"Stalk3"},
+    {70, L"星", L"Star", L"Star"},
+    {71, L"星2", L"Star2", L"Star2"},
+    {72, L"星3", L"Star3", L"Star3"},
+};
+
+constexpr TTextRow kBrushControlRows[] = {
+    {0, L"サイズをリセットしました", L"Size has been reset", L"已经重设大小"},
+    {1, L"クリックでサイズのリセット", L"Click to reset size", L"单击以重置大小"},
+    {2, L"直径", L"Diameter", L"直径"},
+    {3, L"最小径", L"Min Width", L"最小直径"},
+    {4, L"不透明度", L"Opacity", L"不透明度"},
+    {5, L"クリック＆ホールドでサイズ一覧の表示", L"Click and Hold to show size list", L"单击以显示大小列表"},
+};
+
+constexpr TTextRow kBrushDesignRows[] = {
+    {0, L"ペン", L"Pen", L"钢笔"},
+    {1, L"消しゴム", L"Eraser", L"橡皮擦"},
+    {2, L"水彩", L"Watercolor", L"水彩"},
+    {3, L"エアブラシ", L"Airbrush", L"喷枪"},
+    {4, L"ふちペン", L"Edge Pen", L"描边笔"},
+    {5, L"ぼかし", L"Blur", L"模糊"},
+    {6, L"指先", L"Smudge", L"涂抹"},
+    {7, L"ブラシスクリプト", L"Brush Script", L"画笔脚本"},
+    {8, L"ビットマップ", L"Bitmap", L"位图"},
+    {9, L"散布", L"Scatter", L"散布"},
+    {10, L"散布水彩", L"Scatter Watercolor", L"散布水彩"},
+    {11, L"ファイルが存在しません", L"File not found", L"文件不存在"},
+    {12, L"ビットマップ水彩", L"Bitmap Watercolor", L"位图水彩"},
+    {13, L"パターン", L"Pattern", L"图案"},
+    {14, L"ローラー (リボン)", L"Roller (Ribbon)", L"Roller (Ribbon)"},
+    {15, L"色混ぜ", L"Mix", L"Mix"},
+    {16, L"散布色混ぜ", L"Scatter Mix", L"Scatter Mix"},
+    {20, L"乗算", L"Multiply", L"Multiply"},
+    {21, L"減算", L"Subtract", L"Subtract"},
+    {30, L"前景色", L"Foreground Color", L"前景色"},
+    {31, L"透明色", L"Transparent", L"透明色"},
+    {32, L"指定色", L"Specified Color", L"固定色"},
+    {33, L"背景色", L"BG Color", L"背景颜色"},
+    {40, L"全体設定を使う", L"Use Global Settings", L"Use Global Settings"},
+    {41, L"常に有効", L"On", L"On"},
+    {42, L"常に無効", L"Off", L"Off"},
+    {50, L"強制入り抜き", L"Force Fade In/Out", L"Force Fade In/Out"},
+    {51, L"インク溜まり", L"Ink Pool", L"Ink Pool"},
+    {52, L"描き文字", L"Drawn Lettering", L"Drawn Lettering"},
+};
+
+constexpr TTextRow kColorManagementRows[] = {
+    {0, L"知覚的", L"Perceptual", L"Perceptual"},
+    {1, L"彩度", L"Saturation", L"Saturation"},
+    {2, L"相対的な色域を維持", L"Relative Colorimetric", L"Relative Colorimetric"},
+    {3, L"絶対的な色域を維持", L"Absolute Colorimetric", L"Absolute Colorimetric"},
+    {10, L"[ RGBプロファイルを選択 ]", L"[ Select RGB Profile ]", L"[ Select RGB Profile ]"},
+    {11, L"[ CMYKプロファイルを選択 ]", L"[ Select CMYK Profile ]", L"[ Select CMYK Profile ]"},
+    {12, L"* プロファイルを破棄", L"* Remove Profile", L"* Remove Profile"},
+    {13, L"ICCプロファイルが RGBカラースペース ではありません", L"ICC Profile is not RGB Color Space",
+     L"ICC Profile is not RGB Color Space"},
+    {14, L"ICCプロファイルが CMYKカラースペース ではありません", L"ICC Profile is not CMYK Color Space",
+     L"ICC Profile is not CMYK Color Space"},
+    {15, L"ディスプレイの色調整を行い、ディスプレイにICCプロファイルを結びつける必要があります",
+     L"It is necessary to adjust the color of the display and link the ICC profile to the display",
+     L"It is necessary to adjust the color of the display and link the ICC profile to the display"},
+};
+
+}  // namespace
+
+std::wstring ControlStr(int index) { return TextOfRow(kControlRows, index); }
+std::wstring AlignStr(int index) { return TextOfRow(kAlignRows, index); }
+std::wstring BrushStr(int index) { return TextOfRow(kBrushRows, index); }
+std::wstring BrushControlStr(int index) { return TextOfRow(kBrushControlRows, index); }
+std::wstring BrushDesignStr(int index) { return TextOfRow(kBrushDesignRows, index); }
+std::wstring ColorManagementStr(int index) { return TextOfRow(kColorManagementRows, index); }

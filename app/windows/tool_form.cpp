@@ -1,0 +1,80 @@
+#include "app/windows/tool_form.h"
+
+#include <QEnterEvent>
+
+#include "app/frame/main_form.h"
+#include "kelm/base/config_file.h"
+
+kelm::CConfigFile* ToolFormConfig() { return MainForm != nullptr ? &MainForm->MainConfig.config : nullptr; }
+
+bool LoadToolFormPlace(shim::FormBase<QWidget>* form, const char* section, bool sized, bool* shown) {
+  const kelm::CConfigFile* config = ToolFormConfig();
+  int32_t left = 0;
+  if (config == nullptr || !kelm::ConfigGetNum(*config, section, "Left", left)) return false;
+  *shown = true;
+  int32_t top = form->Top(), width = form->Width(), height = form->Height();
+  kelm::ConfigGetNum(*config, section, "Top", top);
+  if (sized) {
+    kelm::ConfigGetNum(*config, section, "Width", width);
+    kelm::ConfigGetNum(*config, section, "Height", height);
+  }
+  kelm::ConfigGetBool(*config, section, "Visible", *shown);
+  // Shown first where it shows: the stored size is the outer one, known only with the frame.
+  if (*shown) form->show();
+  form->SetBounds(left, top, width, height);
+  return true;
+}
+
+void SaveToolFormPlace(const shim::FormBase<QWidget>* form, const char* section, bool sized, bool shown) {
+  kelm::CConfigFile* config = ToolFormConfig();
+  if (config == nullptr) return;
+  kelm::ConfigSetNum(*config, section, "Left", form->Left());
+  kelm::ConfigSetNum(*config, section, "Top", form->Top());
+  if (sized) {
+    kelm::ConfigSetNum(*config, section, "Width", form->Width());
+    kelm::ConfigSetNum(*config, section, "Height", form->Height());
+  }
+  kelm::ConfigSetBool(*config, section, "Visible", shown);
+}
+
+TToolForm::TToolForm(QWidget* owner) : FormBase(owner) {}
+
+// The key stays as it was: Qt goes on with it as with any key the window does not use.
+void TToolForm::FormKeyDown(shim::TObject*, uint16_t& Key, shim::TShiftState) {
+  if (MainForm != nullptr && Key != 0) MainForm->OnWheneverKeydown(Key);
+}
+
+void TToolForm::FormKeyUp(shim::TObject*, uint16_t& Key, shim::TShiftState) {
+  if (MainForm != nullptr && Key != 0) MainForm->OnWheneverKeyup(Key);
+}
+
+void TToolForm::FormActivate(shim::TObject*) {
+  if (!FirstActivation) return;
+  Translate();
+  FirstActivation = false;
+}
+
+void TToolForm::FormClose(shim::TObject*, shim::TCloseAction&) { ShownFlag = false; }
+
+void TToolForm::LoadPlace(const char* section, bool sized) {
+  if (!LoadToolFormPlace(this, section, sized, &ShownFlag)) InitWindowPos();
+}
+
+void TToolForm::SavePlace(const char* section, bool sized) const {
+  SaveToolFormPlace(this, section, sized, ShownFlag);
+}
+
+void TToolForm::ShowPlaced() {
+  ShownFlag = true;
+  if (!isVisible()) show();
+}
+
+void TToolForm::enterEvent(QEnterEvent* event) {
+  MouseOver = true;
+  FormBase::enterEvent(event);
+}
+
+void TToolForm::leaveEvent(QEvent* event) {
+  MouseOver = false;
+  FormBase::leaveEvent(event);
+}
