@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "app/dev/dev_forms.h"
 #include "app/frame/font_list.h"
 #include "app/frame/forms_stub.h"
 #include "app/frame/main_form.h"
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
 
   InstallQtHooks();
 
+  InstallDeveloperForms();
   CreateForms();
   MainForm->CommandLineFile = file.toStdWString();
   MainForm->Instance = instance.get();

@@ -107,6 +107,10 @@ CTEST_PREFIX=()
 # the build or, as an overload or a macro, quietly change a test. Seconds, before any compile.
 python3 "$ROOT/scripts/unity_names_test.py" 2>&1 | tail -n 3
 python3 "$ROOT/scripts/unity_names.py"
+# The program's rooms by their include lines: nothing below the program includes it, and only its
+# entry includes the developer windows.
+python3 "$ROOT/scripts/room_includes_test.py" 2>&1 | tail -n 3
+python3 "$ROOT/scripts/room_includes.py"
 # The benchmark summary's reading of goals (ratios, times, latency percentiles) and results.
 python3 "$ROOT/scripts/bench_summary_test.py" 2>&1 | tail -n 3
 phase setup

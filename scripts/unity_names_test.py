@@ -178,6 +178,30 @@ class UnityNamesTest(unittest.TestCase):
 
         self.check_table(cases, library_clashes)
 
+    def test_the_programs_rooms_share_batches(self):
+        # One target and one test executable span app/frame, app/windows/..., and their batches
+        # mix files of different rooms; the entry (app/main.cpp) compiles alone.
+        helper = "namespace {\nint Twice(int v) { return 2 * v; }\n}\n"
+        with tempfile.TemporaryDirectory() as root:
+            files = {"app/main.cpp": helper, "app/frame/a.cpp": helper,
+                     "app/windows/brush/b.cpp": helper, "tests/app/frame/a_test.cpp": helper,
+                     "tests/app/windows/b_test.cpp": helper}
+            for name, text in files.items():
+                os.makedirs(os.path.dirname(os.path.join(root, name)), exist_ok=True)
+                with open(os.path.join(root, name), "w") as f:
+                    f.write(text)
+            os.makedirs(os.path.join(root, "cmake"))
+            with open(os.path.join(root, "CMakeLists.txt"), "w") as f:
+                f.write("set(VELMIO_UNITY_FOLDERS app)\nvelmio_tests(app velmio_app)\n")
+            with open(os.path.join(root, "cmake", "velmio.cmake"), "w") as f:
+                f.write("set(VELMIO_TEST_UNITY_ALONE)\n")
+            messages = unity_names.check(root)
+        self.assertEqual(len(messages), 2, messages)
+        self.assertIn("app/frame/a.cpp:2 and app/windows/brush/b.cpp:2 both declare 'Twice'",
+                      "\n".join(messages))
+        self.assertIn("tests/app/frame/a_test.cpp:2 and tests/app/windows/b_test.cpp:2",
+                      "\n".join(messages))
+
     def test_a_listed_file_is_not_checked(self):
         helper = "namespace {\nint Twice(int v) { return 2 * v; }\n}\n"
         files = {"a_test.cpp": helper, "b_test.cpp": helper}

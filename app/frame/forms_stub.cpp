@@ -10,6 +10,7 @@
 
 #include "app/dialogs/canvas_reso_win.h"
 #include "app/dialogs/canvas_size_win.h"
+#include "app/frame/developer_forms.h"
 #include "app/frame/main_form.h"
 #include "app/document/mdi_child.h"
 #include "dizov/engine/engine.h"
@@ -75,22 +76,23 @@ std::vector<std::function<void()>>& Deleters() {
   return deleters;
 }
 
-template <class T>
-void Make(T*& global, const char* name) {
-  Created().emplace_back(name);
-  shim::CreateForm(global);
-  // The form answers to its global pointer's name (the class's without the leading T): the
-  // translation tables name a form's own caption so.
-  if (global->objectName().isEmpty()) global->setObjectName(QString::fromLatin1(name + 1));
-  Deleters().push_back([&global] {
-    delete global;
-    global = nullptr;
-  });
-}
-
 }  // namespace
 
 const std::vector<std::string>& CreatedForms() { return Created(); }
+
+void NoteCreatedForm(const char* name) { Created().emplace_back(name); }
+
+void KeepCreatedForm(QWidget* form, const char* name, std::function<void()> deleter) {
+  // The form answers to its global pointer's name (the class's without the leading T): the
+  // translation tables name a form's own caption so.
+  if (form->objectName().isEmpty()) form->setObjectName(QString::fromLatin1(name + 1));
+  Deleters().push_back(std::move(deleter));
+}
+
+TDeveloperForms& DeveloperForms() {
+  static TDeveloperForms forms;
+  return forms;
+}
 
 void DestroyForms() {
   std::vector<std::function<void()>>& deleters = Deleters();
@@ -102,103 +104,102 @@ void DestroyForms() {
 
 void CreateForms() {
   Created().clear();
-  Make(MainForm, "TMainForm");
-  Make(FormProgress, "TFormProgress");
-  Make(FormResource, "TFormResource");
-  Make(FormDebugLog, "TFormDebugLog");
-  Make(AboutBox, "TAboutBox");
-  Make(AboutBox3, "TAboutBox3");
-  Make(FormNavi, "TFormNavi");
-  Make(FormLayer, "TFormLayer");
-  Make(FormObject, "TFormObject");
-  Make(FormColor, "TFormColor");
-  Make(FormPalette, "TFormPalette");
-  Make(FormToolbar, "TFormToolbar");
-  Make(FormAlign, "TFormAlign");
-  Make(FormControl, "TFormControl");
-  Make(FormBrush, "TFormBrush");
-  Make(FormBrushControl, "TFormBrushControl");
-  Make(FormObjectProperty, "TFormObjectProperty");
-  Make(FormLayerProperty, "TFormLayerProperty");
-  Make(FormGridSet, "TFormGridSet");
-  Make(FormBrushDesign, "TFormBrushDesign");
-  Make(FormExport, "TFormExport");
-  Make(FormObjectText, "TFormObjectText");
-  Make(FormObjectImg, "TFormObjectImg");
-  Make(FormNew, "TFormNew");
-  Make(FormRasterizeOption, "TFormRasterizeOption");
-  Make(FormPrintOut, "TFormPrintOut");
-  Make(FormSelectMode, "TFormSelectMode");
-  Make(FormDither, "TFormDither");
-  Make(FormSelectExtend, "TFormSelectExtend");
-  Make(FormRot, "TFormRot");
-  Make(FormPaletteProp, "TFormPaletteProp");
-  Make(FormTextureProperty, "TFormTextureProperty");
-  Make(FormLayerHalftone, "TFormLayerHalftone");
-  Make(FormPSDOption, "TFormPSDOption");
-  Make(FormMove, "TFormMove");
-  Make(FormZoom, "TFormZoom");
-  Make(FormObjectAdd, "TFormObjectAdd");
-  Make(FormObjectAddPolygon, "TFormObjectAddPolygon");
-  Make(FormObjectComic, "TFormObjectComic");
-  Make(FormSelectBorder, "TFormSelectBorder");
-  Make(FormObject3D, "TFormObject3D");
-  Make(FormObject3DProperty, "TFormObject3DProperty");
-  Make(FormEnv, "TFormEnv");
-  Make(FormTextureName, "TFormTextureName");
-  Make(FormTab, "TFormTab");
-  Make(FormFilterHSV, "TFormFilterHSV");
-  Make(FormFilterLevel, "TFormFilterLevel");
-  Make(FormFilterGauss, "TFormFilterGauss");
-  Make(FormFilterMosaic, "TFormFilterMosaic");
-  Make(FormFilterPoster, "TFormFilterPoster");
-  Make(FormFilterBalance, "TFormFilterBalance");
-  Make(FormFilterChannel, "TFormFilterChannel");
-  Make(FormFilterTonecurve, "TFormFilterTonecurve");
-  Make(FormFilterMotion, "TFormFilterMotion");
-  Make(FormFilterRadial, "TFormFilterRadial");
-  Make(FormFilterNoise, "TFormFilterNoise");
-  Make(FormFilterConcent, "TFormFilterConcent");
-  Make(FormFilterRyusen, "TFormFilterRyusen");
-  Make(FormFilterUni, "TFormFilterUni");
-  Make(FormFilterARGB, "TFormFilterARGB");
-  Make(FormFilterChromaticAbe, "TFormFilterChromaticAbe");
-  Make(FormFilterUnsharp, "TFormFilterUnsharp");
-  Make(FormFilterLens, "TFormFilterLens");
-  Make(FormKomaDiv, "TFormKomaDiv");
-  Make(FormCustomLayer, "TFormCustomLayer");
-  Make(FormHomo, "TFormHomo");
-  Make(FormCanvasReso, "TFormCanvasReso");
-  Make(FormCanvasSize, "TFormCanvasSize");
-  Make(FormMoveItem, "TFormMoveItem");
-  Make(FormNewProject, "TFormNewProject");
-  Make(FormProject, "TFormProject");
-  Make(FormPageAdd, "TFormPageAdd");
-  Make(FormProjectWeb, "TFormProjectWeb");
-  Make(FormProjectDelete, "TFormProjectDelete");
-  Make(FormProjectInsert, "TFormProjectInsert");
-  Make(FormProjectExport, "TFormProjectExport");
-  Make(FormNombreAdjust, "TFormNombreAdjust");
-  Make(FormDevBench, "TFormDevBench");
-  Make(FormDevTest, "TFormDevTest");
-  Make(FormBgColor, "TFormBgColor");
-  Make(FormUndo, "TFormUndo");
-  Make(FormShortcut, "TFormShortcut");
-  Make(FormShortcutInput, "TFormShortcutInput");
-  Make(FormName, "TFormName");
-  Make(FormBrushSizeList, "TFormBrushSizeList");
-  Make(FormBrushSize, "TFormBrushSize");
-  Make(FormColorManagement, "TFormColorManagement");
-  Make(FormFilterWagara, "TFormFilterWagara");
-  Make(FormGradEdit, "TFormGradEdit");
-  Make(FormOffset, "TFormOffset");
-  Make(FormLayerPreview, "TFormLayerPreview");
-  Make(FormLayerMerge, "TFormLayerMerge");
-  Make(FormDevBrush, "TFormDevBrush");
-  Make(FormLayerOpacity, "TFormLayerOpacity");
-  Make(FormGradEditName, "TFormGradEditName");
-  Make(FormNewTile, "TFormNewTile");
-  Make(FormUserDebug, "TFormUserDebug");
-  Make(FormClipSelect, "TFormClipSelect");
-  Make(FormLast, "TFormLast");
+  MakeForm(MainForm, "TMainForm");
+  MakeForm(FormProgress, "TFormProgress");
+  MakeForm(FormResource, "TFormResource");
+  MakeForm(FormDebugLog, "TFormDebugLog");
+  MakeForm(AboutBox, "TAboutBox");
+  MakeForm(AboutBox3, "TAboutBox3");
+  MakeForm(FormNavi, "TFormNavi");
+  MakeForm(FormLayer, "TFormLayer");
+  MakeForm(FormObject, "TFormObject");
+  MakeForm(FormColor, "TFormColor");
+  MakeForm(FormPalette, "TFormPalette");
+  MakeForm(FormToolbar, "TFormToolbar");
+  MakeForm(FormAlign, "TFormAlign");
+  MakeForm(FormControl, "TFormControl");
+  MakeForm(FormBrush, "TFormBrush");
+  MakeForm(FormBrushControl, "TFormBrushControl");
+  MakeForm(FormObjectProperty, "TFormObjectProperty");
+  MakeForm(FormLayerProperty, "TFormLayerProperty");
+  MakeForm(FormGridSet, "TFormGridSet");
+  MakeForm(FormBrushDesign, "TFormBrushDesign");
+  MakeForm(FormExport, "TFormExport");
+  MakeForm(FormObjectText, "TFormObjectText");
+  MakeForm(FormObjectImg, "TFormObjectImg");
+  MakeForm(FormNew, "TFormNew");
+  MakeForm(FormRasterizeOption, "TFormRasterizeOption");
+  MakeForm(FormPrintOut, "TFormPrintOut");
+  MakeForm(FormSelectMode, "TFormSelectMode");
+  MakeForm(FormDither, "TFormDither");
+  MakeForm(FormSelectExtend, "TFormSelectExtend");
+  MakeForm(FormRot, "TFormRot");
+  MakeForm(FormPaletteProp, "TFormPaletteProp");
+  MakeForm(FormTextureProperty, "TFormTextureProperty");
+  MakeForm(FormLayerHalftone, "TFormLayerHalftone");
+  MakeForm(FormPSDOption, "TFormPSDOption");
+  MakeForm(FormMove, "TFormMove");
+  MakeForm(FormZoom, "TFormZoom");
+  MakeForm(FormObjectAdd, "TFormObjectAdd");
+  MakeForm(FormObjectAddPolygon, "TFormObjectAddPolygon");
+  MakeForm(FormObjectComic, "TFormObjectComic");
+  MakeForm(FormSelectBorder, "TFormSelectBorder");
+  MakeForm(FormObject3D, "TFormObject3D");
+  MakeForm(FormObject3DProperty, "TFormObject3DProperty");
+  MakeForm(FormEnv, "TFormEnv");
+  MakeForm(FormTextureName, "TFormTextureName");
+  MakeForm(FormTab, "TFormTab");
+  MakeForm(FormFilterHSV, "TFormFilterHSV");
+  MakeForm(FormFilterLevel, "TFormFilterLevel");
+  MakeForm(FormFilterGauss, "TFormFilterGauss");
+  MakeForm(FormFilterMosaic, "TFormFilterMosaic");
+  MakeForm(FormFilterPoster, "TFormFilterPoster");
+  MakeForm(FormFilterBalance, "TFormFilterBalance");
+  MakeForm(FormFilterChannel, "TFormFilterChannel");
+  MakeForm(FormFilterTonecurve, "TFormFilterTonecurve");
+  MakeForm(FormFilterMotion, "TFormFilterMotion");
+  MakeForm(FormFilterRadial, "TFormFilterRadial");
+  MakeForm(FormFilterNoise, "TFormFilterNoise");
+  MakeForm(FormFilterConcent, "TFormFilterConcent");
+  MakeForm(FormFilterRyusen, "TFormFilterRyusen");
+  MakeForm(FormFilterUni, "TFormFilterUni");
+  MakeForm(FormFilterARGB, "TFormFilterARGB");
+  MakeForm(FormFilterChromaticAbe, "TFormFilterChromaticAbe");
+  MakeForm(FormFilterUnsharp, "TFormFilterUnsharp");
+  MakeForm(FormFilterLens, "TFormFilterLens");
+  MakeForm(FormKomaDiv, "TFormKomaDiv");
+  MakeForm(FormCustomLayer, "TFormCustomLayer");
+  MakeForm(FormHomo, "TFormHomo");
+  MakeForm(FormCanvasReso, "TFormCanvasReso");
+  MakeForm(FormCanvasSize, "TFormCanvasSize");
+  MakeForm(FormMoveItem, "TFormMoveItem");
+  MakeForm(FormNewProject, "TFormNewProject");
+  MakeForm(FormProject, "TFormProject");
+  MakeForm(FormPageAdd, "TFormPageAdd");
+  MakeForm(FormProjectWeb, "TFormProjectWeb");
+  MakeForm(FormProjectDelete, "TFormProjectDelete");
+  MakeForm(FormProjectInsert, "TFormProjectInsert");
+  MakeForm(FormProjectExport, "TFormProjectExport");
+  MakeForm(FormNombreAdjust, "TFormNombreAdjust");
+  if (DeveloperForms().CreateBenchAndTest) DeveloperForms().CreateBenchAndTest();
+  MakeForm(FormBgColor, "TFormBgColor");
+  MakeForm(FormUndo, "TFormUndo");
+  MakeForm(FormShortcut, "TFormShortcut");
+  MakeForm(FormShortcutInput, "TFormShortcutInput");
+  MakeForm(FormName, "TFormName");
+  MakeForm(FormBrushSizeList, "TFormBrushSizeList");
+  MakeForm(FormBrushSize, "TFormBrushSize");
+  MakeForm(FormColorManagement, "TFormColorManagement");
+  MakeForm(FormFilterWagara, "TFormFilterWagara");
+  MakeForm(FormGradEdit, "TFormGradEdit");
+  MakeForm(FormOffset, "TFormOffset");
+  MakeForm(FormLayerPreview, "TFormLayerPreview");
+  MakeForm(FormLayerMerge, "TFormLayerMerge");
+  if (DeveloperForms().CreateBrushTest) DeveloperForms().CreateBrushTest();
+  MakeForm(FormLayerOpacity, "TFormLayerOpacity");
+  MakeForm(FormGradEditName, "TFormGradEditName");
+  MakeForm(FormNewTile, "TFormNewTile");
+  MakeForm(FormUserDebug, "TFormUserDebug");
+  MakeForm(FormClipSelect, "TFormClipSelect");
+  MakeForm(FormLast, "TFormLast");
 }

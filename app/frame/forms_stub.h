@@ -9,14 +9,12 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "kelm/base/progress.h"
 #include "app/document/canvas_dialogs.h"
-#include "app/dev/dev_bench_win.h"
-#include "app/dev/dev_brush_win.h"
-#include "app/dev/dev_test_win.h"
 #include "app/dialogs/about_win.h"
 #include "app/dialogs/grid_set_win.h"
 #include "app/dialogs/distance_win.h"
@@ -128,7 +126,25 @@ extern TFormLast* FormLast;
 
 // Creates every window of the program in its fixed order, the frame first and TFormLast last.
 void CreateForms();
+// One step of CreateForms: notes the window's name in the order, makes it into its global pointer
+// and keeps how DestroyForms deletes it again. The developer windows are made through it too.
+template <class T>
+void MakeForm(T*& global, const char* name);
 // Deletes them again, the last first (before the application object goes).
 void DestroyForms();
 // The class names in the order CreateForms made them.
 const std::vector<std::string>& CreatedForms();
+
+// MakeForm's two halves around the window's constructor.
+void NoteCreatedForm(const char* name);
+void KeepCreatedForm(QWidget* form, const char* name, std::function<void()> deleter);
+
+template <class T>
+void MakeForm(T*& global, const char* name) {
+  NoteCreatedForm(name);
+  shim::CreateForm(global);
+  KeepCreatedForm(global, name, [&global] {
+    delete global;
+    global = nullptr;
+  });
+}

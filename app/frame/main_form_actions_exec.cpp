@@ -26,6 +26,7 @@
 #include "app/windows/form_palette.h"
 #include "app/windows/project/form_project.h"
 #include "app/windows/form_tab.h"
+#include "app/frame/developer_forms.h"
 #include "app/frame/forms_stub.h"
 #include "app/frame/main_form.h"
 #include "app/document/mdi_child.h"
@@ -452,11 +453,11 @@ void TMainForm::ActionHelpVersionExecute(TObject*) {
 }
 
 void TMainForm::ActionHelpDevBenchExecute(TObject*) {
-  if (FormDevBench != nullptr) FormDevBench->ShowModal();
+  if (DeveloperForms().ShowBench) DeveloperForms().ShowBench();
 }
 
 void TMainForm::ActionHelpDevTestExecute(TObject*) {
-  if (FormDevTest != nullptr) FormDevTest->ShowModal();
+  if (DeveloperForms().ShowTest) DeveloperForms().ShowTest();
 }
 
 void TMainForm::ActionHelpDebugExecute(TObject*) {

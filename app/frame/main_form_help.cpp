@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "app/frame/developer_forms.h"
 #include "app/frame/forms_stub.h"
 #include "app/frame/main_form.h"
 #include "app/document/mdi_child.h"
@@ -36,7 +37,7 @@ void TMainForm::BuildHelpMenu() {
   HelpDevItem = new QMenu(QString::fromUtf8("開発者用メニュー(&D)"), this);
   ActionHelpDev = HelpDevItem->menuAction();
   HelpDevBrushTestItem = item("Brush Test...", false, [] {
-    if (FormDevBrush != nullptr) FormDevBrush->show();
+    if (DeveloperForms().ShowBrushTest) DeveloperForms().ShowBrushTest();
   });
   HelpDevPenStroke = item("Pen Stroke", true, [] { kelm::AM()->system->penRedrawMode = 0; });
   HelpDevPenTile = item("Pen Tile", true, [] { kelm::AM()->system->penRedrawMode = 1; });

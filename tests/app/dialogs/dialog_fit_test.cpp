@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/dev/dev_bench_win.h"
 #include "app/dialogs/about_win.h"
 #include "app/dialogs/canvas_reso_win.h"
 #include "app/dialogs/canvas_size_win.h"
