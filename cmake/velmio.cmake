@@ -181,13 +181,24 @@ function(velmio_tests folder)
   # through an include file that stands in a failing test while the executable is not built.
   set(_tests ${CMAKE_CURRENT_BINARY_DIR}/test_${_name}_suites.cmake)
   set(_include ${CMAKE_CURRENT_BINARY_DIR}/test_${_name}_include.cmake)
+  # The window tests (VELMIO_WINDOW_TESTS) carry the label "window": the test command's essential
+  # tier leaves them out of the sanitizer build and run, its deep tier runs them there.
+  set(_label "")
+  set(_placeholder_label "")
+  if(folder IN_LIST VELMIO_WINDOW_TESTS)
+    set(_label window)
+    set(_placeholder_label "\n  set_tests_properties(test_${_name}_NOT_BUILT PROPERTIES LABELS window)")
+  else()
+    set_property(GLOBAL APPEND PROPERTY VELMIO_ESSENTIAL_TESTS test_${_name})
+  endif()
   add_custom_command(TARGET test_${_name} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -D EXE=$<TARGET_FILE:test_${_name}> -D OUT=${_tests}
-      -D PREFIX=${_name}. -D CHUNK=${_chunk} -P ${PROJECT_SOURCE_DIR}/cmake/velmio_suites.cmake
+      -D PREFIX=${_name}. -D CHUNK=${_chunk} -D LABEL=${_label}
+      -P ${PROJECT_SOURCE_DIR}/cmake/velmio_suites.cmake
     BYPRODUCTS ${_tests} VERBATIM)
   file(WRITE ${_include}
     "if(EXISTS [=[${_tests}]=])\n  include([=[${_tests}]=])\nelse()\n"
-    "  add_test(test_${_name}_NOT_BUILT test_${_name}_NOT_BUILT)\nendif()\n")
+    "  add_test(test_${_name}_NOT_BUILT test_${_name}_NOT_BUILT)${_placeholder_label}\nendif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_include})
 endfunction()
 

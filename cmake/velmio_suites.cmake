@@ -5,7 +5,8 @@
 # `ctest -R Suite` still finds a suite). Suites named for threads run alone: the ThreadSanitizer
 # run picks them by their label.
 # Inputs: EXE (the executable), OUT (the file to write), PREFIX (prepended to each name),
-# CHUNK (suites per process; 1 where the executable's suites are not independent of each other).
+# CHUNK (suites per process; 1 where the executable's suites are not independent of each other),
+# LABEL (a label every entry carries besides its own, or empty).
 execute_process(COMMAND "${EXE}" --gtest_list_tests
   OUTPUT_VARIABLE _out ERROR_VARIABLE _err RESULT_VARIABLE _rc TIMEOUT 120)
 if(NOT _rc EQUAL 0)
@@ -28,8 +29,12 @@ function(velmio_suites_entry suites labels)
     # Several suites' time under one entry: more than the test command's default limit.
     string(APPEND _props " TIMEOUT 900")
   endif()
+  if(LABEL)
+    list(APPEND labels ${LABEL})
+  endif()
   if(labels)
-    string(APPEND _props " LABELS ${labels}")
+    list(JOIN labels ";" _labels)
+    string(APPEND _props " LABELS [==[${_labels}]==]")
   endif()
   set(_name "${PREFIX}${_joined}")
   string(APPEND _text "add_test([=[${_name}]=] [=[${EXE}]=] [=[--gtest_filter=${_filter}]=])\n"

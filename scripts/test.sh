@@ -1,12 +1,32 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the tests with the address and undefined-behaviour sanitizers
-# and runs the whole suite, builds them again with the release flags of scripts/run.sh and runs the
-# whole suite there and the suites that fit under valgrind memcheck, runs every fuzz target for a few thousand inputs, then builds the
-# multi-threaded tests alone under ThreadSanitizer and runs them. Ends with what each build cost
-# to compile and what each stage cost in CPU and wall time, so growth shows at every run, and the
-# count of tests.
+# Installs what is missing, builds and runs the tests in two tiers, and ends with what each build
+# cost to compile, what each stage cost in CPU and wall time (so growth shows at every run), the
+# tier, the usable processors, the compiler cache's state and the count of tests.
+#
+# Essential tier, always: the whole suite built with the release flags of scripts/run.sh; every
+# test executable but the window tests (VELMIO_WINDOW_TESTS, top CMakeLists.txt) built with the
+# address and undefined-behaviour sanitizers and run; every fuzz target for a few thousand inputs.
+# Deep tier: the window tests under those sanitizers, the release tests that fit under valgrind
+# memcheck, and the multi-threaded tests alone under ThreadSanitizer. It runs where this process
+# may use at least 8 processors (affinity and CPU quota, as the job runner counts them), or with
+# --deep or VELMIO_DEEP=1; VELMIO_DEEP=0 leaves it out. A skipped deep stage is named at the end.
+#
+# The compiler cache: where it already holds this project's objects (warm) the builds go through
+# ccache and the test files compile without their precompiled header, which would defeat reuse
+# across checkouts; where it is cold, without ccache (its lookup and store only add to a compile
+# that misses anyway) and with the header. VELMIO_CCACHE=ON|OFF and VELMIO_TEST_PCH=ON|OFF decide
+# instead.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+source "$ROOT/scripts/tiers.sh"
+forced_deep=0
+for arg in "$@"; do
+  case "$arg" in
+    --deep) forced_deep=1 ;;
+    *) echo "usage: $0 [--deep]" >&2; exit 2 ;;
+  esac
+done
+velmio_deep 0 "$forced_deep" >/dev/null  # an invalid VELMIO_DEEP fails here, before any build
 "$ROOT/scripts/install-deps.sh"
 
 # Line tables are enough for sanitizer reports and compile a third faster than full debug info.
@@ -26,14 +46,16 @@ UNITY="${VELMIO_UNITY:-ON}"
 # too.
 SAN_BATCH="${VELMIO_SAN_UNITY_BATCH:-8}"
 TEST_BATCH="${VELMIO_TEST_UNITY_BATCH:-16}"
-# A precompiled header for the test files pays only where the compiler cache is cold (see the top
-# CMakeLists.txt): the CI sets VELMIO_TEST_PCH=ON.
-TEST_PCH="${VELMIO_TEST_PCH:-OFF}"
-# On an empty compiler cache every compile misses, and each miss costs ccache a preprocessor pass
-# and a copy into the cache: the CI sets VELMIO_CCACHE=OFF to compile straight away.
-if [ "${VELMIO_CCACHE:-ON}" = OFF ]; then
+# The compiler cache's state decides whether builds go through it and whether the test files use
+# their precompiled header (see the top of this file).
+cache_files=$(velmio_cache_files)
+cache_state=$(velmio_cache_state "$cache_files")
+use_ccache="${VELMIO_CCACHE:-$([ "$cache_state" = warm ] && echo ON || echo OFF)}"
+TEST_PCH="${VELMIO_TEST_PCH:-$([ "$use_ccache" = ON ] && echo OFF || echo ON)}"
+if [ "$use_ccache" = OFF ]; then
   export CCACHE_DISABLE=1
 fi
+echo "compiler cache: $cache_state ($cache_files files), ccache $use_ccache, test header $TEST_PCH"
 results=$(mktemp)
 costs=()
 
@@ -69,14 +91,14 @@ phase() {  # name: closes the stage that ran since the last call
 
 log_lines() { [ -f "$1/.ninja_log" ] && wc -l <"$1/.ninja_log" || echo 0; }
 
-build() {  # folder flags cmake-args...
+build() {  # folder flags cmake-args... (BUILD_TARGETS: what to build, default all)
   local dir="$ROOT/build/$1" flags="$2"; shift 2
   local before
   before=$(log_lines "$dir")
   cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMIO_BENCH=OFF \
     -DVELMIO_UNITY="$UNITY" -DVELMIO_UNITY_BATCH="$SAN_BATCH" -DVELMIO_TEST_UNITY_BATCH="$TEST_BATCH" \
     -DVELMIO_TEST_PCH="$TEST_PCH" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" "$@" >/dev/null
-  cmake --build "$dir" -j "$JOBS"
+  cmake --build "$dir" -j "$JOBS" ${BUILD_TARGETS:+--target $BUILD_TARGETS}
   costs+=("$dir $before")
 }
 
@@ -111,29 +133,26 @@ python3 "$ROOT/scripts/unity_names.py"
 # entry includes the developer windows.
 python3 "$ROOT/scripts/room_includes_test.py" 2>&1 | tail -n 3
 python3 "$ROOT/scripts/room_includes.py"
+# The choice of tiers and of the compiler cache.
+python3 "$ROOT/scripts/tiers_test.py" 2>&1 | tail -n 3
 # The benchmark summary's reading of goals (ratios, times, latency percentiles) and results.
 python3 "$ROOT/scripts/bench_summary_test.py" 2>&1 | tail -n 3
 phase setup
-build asan "$SAN_FLAGS" -DVELMIO_SANITIZE=address,undefined
-phase "asan build"
-run_ctest asan
-phase "asan tests"
 
+# The program as users run it first: its build also gives the count of usable processors.
 build_release release-tests
+cpus=$("$ROOT/build/release-tests/velmio_usable_cpus")
+deep=$(velmio_deep "$cpus" "$forced_deep")
+tier=$([ "$deep" = 1 ] && echo "essential and deep" || echo essential)
+echo "tier: $tier ($cpus usable processors)"
 phase "release build"
 run_ctest release-tests
 phase "release tests"
 
-# The same release build under valgrind memcheck, for the suites that fit the CI's time (a few
-# CPU-minutes together; scripts/memcheck.sh with no arguments runs every executable): the file
-# readers, filters, the stroke model, text, 3D, the window and interface helpers, diagnostics and
-# the platform layer. VELMIO_MEMCHECK_ALL=1 runs every executable here too.
-memcheck_exes=(test_kelm_format test_kelm_filter test_kelm_stroke test_kelm_text test_kelm_threed
-               test_kelm_win test_kelm_ui test_dizov_diag test_platform)
-[ "${VELMIO_MEMCHECK_ALL:-0}" = 1 ] && memcheck_exes=()
-MEMCHECK_BUILD="$ROOT/build/release-tests" SKIP_BUILD=1 "$ROOT/scripts/memcheck.sh" \
-  "${memcheck_exes[@]}"
-phase "memcheck"
+BUILD_TARGETS=velmio_essential_tests build asan "$SAN_FLAGS" -DVELMIO_SANITIZE=address,undefined
+phase "asan build"
+run_ctest asan -LE window
+phase "asan tests"
 
 # A smoke run of every reader's fuzz target: seconds, from the seeds alone.
 before=$(log_lines "$ROOT/build/fuzz")
@@ -141,13 +160,36 @@ before=$(log_lines "$ROOT/build/fuzz")
 costs+=("$ROOT/build/fuzz $before")
 phase "fuzz"
 
-# TSan refuses to start with address-space randomisation it cannot handle on newer kernels.
-export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
-CTEST_PREFIX=(setarch "$(uname -m)" -R)
-build tsan "$TSAN_FLAGS" -DVELMIO_SANITIZE=thread -DVELMIO_TESTS_THREADS_ONLY=ON
-phase "tsan build"
-run_ctest tsan -L threads
-phase "tsan tests"
+skipped=()
+if [ "$deep" = 1 ]; then
+  # The window tests in the same sanitizer build: the rest of its targets.
+  build asan "$SAN_FLAGS" -DVELMIO_SANITIZE=address,undefined
+  phase "asan windows build"
+  run_ctest asan -L window
+  phase "asan windows tests"
+
+  # The same release build under valgrind memcheck, for the suites that fit the CI's time (a few
+  # CPU-minutes together; scripts/memcheck.sh with no arguments runs every executable): the file
+  # readers, filters, the stroke model, text, 3D, the window and interface helpers, diagnostics
+  # and the platform layer. VELMIO_MEMCHECK_ALL=1 runs every executable here too.
+  memcheck_exes=(test_kelm_format test_kelm_filter test_kelm_stroke test_kelm_text test_kelm_threed
+                 test_kelm_win test_kelm_ui test_dizov_diag test_platform)
+  [ "${VELMIO_MEMCHECK_ALL:-0}" = 1 ] && memcheck_exes=()
+  MEMCHECK_BUILD="$ROOT/build/release-tests" SKIP_BUILD=1 "$ROOT/scripts/memcheck.sh" \
+    "${memcheck_exes[@]}"
+  phase "memcheck"
+
+  # TSan refuses to start with address-space randomisation it cannot handle on newer kernels.
+  export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
+  CTEST_PREFIX=(setarch "$(uname -m)" -R)
+  build tsan "$TSAN_FLAGS" -DVELMIO_SANITIZE=thread -DVELMIO_TESTS_THREADS_ONLY=ON
+  phase "tsan build"
+  run_ctest tsan -L threads
+  phase "tsan tests"
+else
+  skipped=("the window tests under the address and undefined-behaviour sanitizers"
+           "valgrind memcheck" "ThreadSanitizer")
+fi
 
 echo
 for c in "${costs[@]}"; do "$ROOT/scripts/build_cost.sh" $c; done
@@ -155,6 +197,14 @@ for c in "${costs[@]}"; do "$ROOT/scripts/build_cost.sh" $c; done
 # On an idle machine with JOBS cores a build stage takes about its CPU time divided by JOBS.
 echo "stages (CPU of this run, wall):"
 printf '  %s\n' "${phases[@]}"
+echo "tier: $tier; $cpus usable processors; compiler cache $cache_state ($cache_files files" \
+     "before the run), ccache $use_ccache"
+if [ "$forced_deep" = 0 ] && [ "${VELMIO_DEEP:-}" = 0 ]; then
+  reason="VELMIO_DEEP=0"
+else
+  reason="$cpus usable processors, fewer than $VELMIO_DEEP_CPUS"
+fi
+velmio_skipped_line "$reason" "${skipped[@]}"
 # ctest's summaries, added up into one closing line.
 sed -nE 's/.* tests passed, ([0-9]+) tests failed out of ([0-9]+).*/\1 \2/p' "$results" |
   awk '{ failed += $1; total += $2 } END { printf "ctest entries: %d passed, %d failed\n", total - failed, failed }'
