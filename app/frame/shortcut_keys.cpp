@@ -111,6 +111,10 @@ bool TakeShortcutKey(QObject* receiver, QEvent* event) {
   const QEvent::Type type = event->type();
   if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress) return false;
   auto* key = static_cast<QKeyEvent*>(event);
+  // A press from the window system reaches the top-level QWindow first, which hands it on to its
+  // focus widget: the match and the swallow belong to that second step, where the receiver is
+  // the widget the key is for.
+  if (!receiver->isWidgetType()) return false;
   if (type == QEvent::ShortcutOverride) {
     // Every press starts with its override; what an earlier one left is void.
     gTakenKey = 0;

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <array>
@@ -22,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "app/frame/shortcut_keys.h"
 #include "app/windows/form_shortcut.h"
 #include "app/windows/form_shortcut_input.h"
 #include "app/windows/form_toolbar.h"
@@ -214,6 +216,59 @@ TEST_F(ShortcutFrame, KeysFireTheirActionsWhereTheFrameAnswers) {
   EXPECT_EQ(add1.count, expected + 1);
   EXPECT_EQ(brush.count, expected);
   modal.hide();
+}
+
+// Keys as the window system delivers them: to the top-level QWindow, whose shortcut override and
+// press reach the application filter first with the window object and then with its focus
+// widget. Sending to a widget skips that first step.
+TEST_F(ShortcutFrame, KeysThroughTheTopLevelWindowFireTheirActions) {
+  TMDIChild* w = NewDoc(120, 90);
+  ASSERT_NE(w, nullptr);
+  ScCounter undo(MainForm->ActionEditUndo), zoomIn(MainForm->ActionViewZoomIn),
+      add1(MainForm->ActionLayerAdd1), brush(MainForm->ActionToolBrush);
+  MainForm->ActionEditFill->trigger();
+  ASSERT_TRUE(w->CanUndo());
+  FormColor->show();
+  FormLayer->show();
+  QCoreApplication::processEvents();
+  QWindow* frame = MainForm->windowHandle();
+  ASSERT_NE(frame, nullptr);
+  ASSERT_NE(FormColor->windowHandle(), nullptr);
+
+  // A frame key with the canvas focused: one undo, and the step is taken back.
+  w->Canvas->setFocus();
+  QTest::keyClick(frame, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(undo.count, 1);
+  EXPECT_TRUE(w->CanRedo());
+  // A key without modifiers and one with Shift, from a tool window.
+  QTest::keyClick(FormColor->windowHandle(), Qt::Key_B);
+  EXPECT_EQ(brush.count, 1);
+  QTest::keyClick(FormColor->windowHandle(), Qt::Key_1, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(add1.count, 1);
+
+  // A text field of a tool window keeps its typed letter; Ctrl combinations still fire there.
+  auto* edit = new QLineEdit(FormLayer);
+  edit->show();
+  edit->setFocus();
+  QTest::keyClick(FormLayer->windowHandle(), Qt::Key_B, Qt::NoModifier);
+  EXPECT_EQ(edit->text(), QStringLiteral("b"));
+  EXPECT_EQ(brush.count, 1);
+  QTest::keyClick(FormLayer->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(undo.count, 2);
+  delete edit;
+
+  // A key given another combination in the shortcut settings fires by the new one only.
+  const QKeySequence old = MainForm->ActionViewZoomIn->shortcut();
+  const QKeySequence free = ScSeq(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_F9);
+  for (QAction* a : ScFrameActions()) ASSERT_NE(a->shortcut(), free) << a->text().toStdString();
+  BindShortcut(MainForm->ActionViewZoomIn, ShortcutKeyFromText(L"Ctrl+Shift+F9"));
+  ASSERT_EQ(MainForm->ActionViewZoomIn->shortcut(), free);
+  QTest::keyClick(frame, Qt::Key_F9, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(zoomIn.count, 1);
+  QTest::keyClick(frame, Qt::Key_Semicolon, Qt::ControlModifier);
+  EXPECT_EQ(zoomIn.count, 1);
+  BindShortcut(MainForm->ActionViewZoomIn, ShortcutKeyFromText(L"Ctrl+;"));
+  EXPECT_EQ(MainForm->ActionViewZoomIn->shortcut(), old);
 }
 
 TEST_F(ShortcutFrame, CtrlZUndoesOneStrokeStep) {
