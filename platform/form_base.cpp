@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QWheelEvent>
 
 #include "platform/dialogs.h"
@@ -185,9 +186,28 @@ void FormBase<QtBase>::keyPressEvent(QKeyEvent* event) {
   // A handler that zeroes the key has consumed it; otherwise Qt goes on (shortcuts, focus).
   if (before != 0 && vk == 0) {
     event->accept();
-  } else {
+  } else if (!PressDialogButton(event)) {
     QtBase::keyPressEvent(event);
   }
+}
+
+template <class QtBase>
+bool FormBase<QtBase>::PressDialogButton(QKeyEvent* event) {
+  // A dialog's OK and Cancel buttons answer Enter and Esc, as buttons of those kinds do: the keys
+  // reach the form when the focused control does not take them itself (a multi-line text takes
+  // Enter). Other windows (the canvas, the tool windows) keep the keys for their own use.
+  if (!inModal_ && QtBase::windowType() != Qt::Dialog) return false;
+  if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+  const int key = event->key();
+  const char* name = key == Qt::Key_Return || key == Qt::Key_Enter ? "BitBtnOk"
+                     : key == Qt::Key_Escape                       ? "BitBtnCancel"
+                                                                   : nullptr;
+  if (name == nullptr) return false;
+  auto* button = QtBase::template findChild<QPushButton*>(QLatin1String(name));
+  if (button == nullptr || !button->isVisibleTo(this)) return false;
+  if (button->isEnabled()) button->click();
+  event->accept();
+  return true;
 }
 
 template <class QtBase>

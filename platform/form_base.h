@@ -117,6 +117,9 @@ class FormBase : public QtBase {
   bool PaintHandler = false;
 
  private:
+  // Enter and Esc on a dialog press its buttons named BitBtnOk and BitBtnCancel; true when the
+  // key was one of those.
+  bool PressDialogButton(QKeyEvent* event);
   bool inModal_ = false;
 };
 

@@ -1,7 +1,6 @@
 #include "app/dialogs/modal_dialog.h"
 
 #include <QBoxLayout>
-#include <QKeyEvent>
 #include <QPushButton>
 
 #include "platform/dialogs.h"
@@ -56,20 +55,6 @@ void TModalDialog::showEvent(QShowEvent* event) {
 void TModalDialog::hideEvent(QHideEvent* event) {
   FormBase::hideEvent(event);
   opened_ = false;
-}
-
-void TModalDialog::keyPressEvent(QKeyEvent* event) {
-  // The keys reach the form when the focused control does not take them itself.
-  const int key = event->key();
-  QPushButton* button = key == Qt::Key_Return || key == Qt::Key_Enter ? BitBtnOk
-                        : key == Qt::Key_Escape                       ? BitBtnCancel
-                                                                      : nullptr;
-  if (button != nullptr && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-    if (button->isEnabled()) button->click();
-    event->accept();
-    return;
-  }
-  FormBase::keyPressEvent(event);
 }
 
 void TModalDialog::closeEvent(QCloseEvent* event) {

@@ -1,5 +1,6 @@
 // What every modal dialog of the program shares: the OK and Cancel buttons (Enter and Esc press
-// them) and the modal run of one opening.
+// them, as the form base presses a dialog's buttons of those names) and the modal run of one
+// opening.
 //
 // Every opening ends in the close handler, also one ended by OK or Cancel (which only hide the
 // form). A scripted run (tests, through platform/dialogs.h) shows no window, yet the opening
@@ -33,7 +34,6 @@ class TModalDialog : public shim::FormBase<QWidget> {
   void FocusOk();
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
