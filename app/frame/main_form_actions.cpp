@@ -394,10 +394,12 @@ void TMainForm::FillMenus() {
   AddAll(ViewConstItem, {ActionViewConst12, ActionViewConst25, ActionViewConst33, ActionViewConst50,
                          ActionViewConst66, ActionViewConst100, ActionViewConst150, ActionViewConst200,
                          ActionViewConst300});
-  // The second "100%" row is a menu item of its own, bound to the fixed zoom, not a command.
+  // The second "100%" row is a menu item of its own, bound to the fixed zoom, not a command. It
+  // stays hidden: the submenu would list "100%" twice, one under the other.
   ViewZoom100bItem = new QAction(QStringLiteral("100%"), this);
   QObject::connect(ViewZoom100bItem, &QAction::triggered, this, [this] { SetZoom(1.0); });
   ViewConstItem->insertAction(ActionViewConst150, ViewZoom100bItem);
+  ViewZoom100bItem->setVisible(false);
   AddAll(ViewItem, {ActionViewZoomIn, ActionViewZoomOut, ActionViewFit});
   ViewItem->addMenu(ViewConstItem);
   AddAll(ViewItem, {ActionViewOpenFit, nullptr, ActionViewLeft, ActionViewRight, ActionViewFlip,

@@ -2,6 +2,7 @@
 // open transform they end first, the paste's choice between the two clipboards, the background's
 // single undo steps, the colour commands, the whole-selection commands, cut on a locked layer,
 // copy merged through the selection, the tool windows' top limit and the window list.
+#include <QStringList>
 #include <QAction>
 #include <QClipboard>
 #include <QRadioButton>
@@ -422,7 +423,7 @@ TEST_F(EditOps, FixedZoomRowsSetTheirZoomOnTheActiveWindow) {
     const char* caption;
     double zoom;
   };
-  // In menu order; two rows read "100%".
+  // In menu order; two rows read "100%", the second hidden.
   const Row rows[] = {{"12.5%", 0.125}, {"25%", 0.25}, {"33%", 1.0 / 3.0}, {"50%", 0.5},  {"66%", 2.0 / 3.0},
                       {"100%", 1.0},    {"100%", 1.0}, {"150%", 1.5},      {"200%", 2.0}, {"300%", 3.0}};
   std::vector<QAction*> items;
@@ -440,7 +441,14 @@ TEST_F(EditOps, FixedZoomRowsSetTheirZoomOnTheActiveWindow) {
     EXPECT_DOUBLE_EQ(b->ac->View()->Info()->Zoom(), rows[i].zoom);
   }
   EXPECT_EQ(a->ac->View()->Info()->Zoom(), aZoom) << "only the active window zooms";
+  // The second "100%" row exists, but the submenu shows "100%" once.
   EXPECT_EQ(items[6]->objectName(), QStringLiteral("ViewZoom100bItem"));
+  QStringList shown;
+  for (QAction* item : items) {
+    if (item->isVisible()) shown.push_back(item->text());
+  }
+  EXPECT_EQ(shown.count(QStringLiteral("100%")), 1);
+  EXPECT_EQ(shown.size(), qsizetype(std::size(rows)) - 1);
 }
 
 TEST_F(EditOps, WindowListActivatesByCreationOrder) {
