@@ -163,8 +163,9 @@ void RasterShapeCopies(CDizovEngine* e, T8& coverage, const TShapeRaster& shape,
   std::vector<CImage8> rows(size_t(std::min(bandCount, std::max(1, NMaxThread()))));
   std::vector<TCoverageBand> bands(rows.size());
   std::vector<void*> jobs;
-  NRunInfo run(RasterCoverageBand);
   for (int k0 = 0; k0 < bandCount; k0 += int(rows.size())) {
+    // A run's info goes on from where it stopped: each round is a run of its own.
+    NRunInfo run(RasterCoverageBand);
     jobs.clear();
     for (size_t j = 0; j < rows.size() && k0 + int(j) < bandCount; ++j) {
       TCoverageBand& b = bands[j];

@@ -529,25 +529,29 @@ TEST(ShapeFill, FlatCellsFillAsTiles) {
                         {"32-bit", LAYER_32BPP, false},
                         {"64-bit", LAYER_64BPP, false},
                         {"32-bit mask", LAYER_32BPP, true}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    AreaDoc want(kFlatW, kFlatH, {{c.kind}}), got(kFlatW, kFlatH, {{c.kind}});
-    for (AreaDoc* d : {&want, &got}) {
-      background(d->Active());
-      if (c.mask) d->Active()->CreateMask();
-      d->e->UpdateCopy();
-      d->Control().fillAA = true;
+  // At two threads the coverage's four bands run in two rounds: the second must run too.
+  for (const int threads : {2, 16}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(threads));
+      testing_threads::ThreadLimit limit(threads);
+      AreaDoc want(kFlatW, kFlatH, {{c.kind}}), got(kFlatW, kFlatH, {{c.kind}});
+      for (AreaDoc* d : {&want, &got}) {
+        background(d->Active());
+        if (c.mask) d->Active()->CreateMask();
+        d->e->UpdateCopy();
+        d->Control().fillAA = true;
+      }
+      const std::vector<uint64_t> before = got.LayerState();
+      T8 coverage;
+      tiled(coverage);
+      ASSERT_GT(full, 0);
+      ASSERT_GT(edge, 0);
+      ASSERT_GT(empty, 0);
+      cmd::FillThroughCoverage(want.ev, want.Active(), coverage, colour);
+      cmd::EventFillEllipse(got.ev, 40, 30.25, 520, 440, 520, 440, colour, kFlatOpacity);
+      EXPECT_EQ(got.LayerState(), want.LayerState());
+      got.UndoRedoRoundTrip(before);
     }
-    const std::vector<uint64_t> before = got.LayerState();
-    T8 coverage;
-    tiled(coverage);
-    ASSERT_GT(full, 0);
-    ASSERT_GT(edge, 0);
-    ASSERT_GT(empty, 0);
-    cmd::FillThroughCoverage(want.ev, want.Active(), coverage, colour);
-    cmd::EventFillEllipse(got.ev, 40, 30.25, 520, 440, 520, 440, colour, kFlatOpacity);
-    EXPECT_EQ(got.LayerState(), want.LayerState());
-    got.UndoRedoRoundTrip(before);
   }
 }
 
