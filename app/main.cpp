@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cstdio>
 #include <memory>
 
 #include "app/dev/dev_forms.h"
@@ -37,8 +38,10 @@ int main(int argc, char** argv) {
   auto instance = std::make_unique<shim::SingleInstance>();
   if (!instance->TryFirst()) {
     QCoreApplication core(argc, argv);
-    shim::SingleInstance::Send(FirstArgument());
-    return 0;
+    if (shim::SingleInstance::Send(FirstArgument())) return 0;
+    // The file was not taken: say so, instead of ending as if it had been.
+    std::fprintf(stderr, "velmio+: the running program did not answer\n");
+    return 1;
   }
 
   // Every mouse move of a stroke is a sample: Qt must not merge them.

@@ -1,12 +1,16 @@
 #include "platform/single_instance.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 #include <QtEndian>
+
+#include <algorithm>
 
 namespace shim {
 
@@ -122,8 +126,17 @@ bool SingleInstance::Listen(std::function<void(uint32_t, const QByteArray&)> han
 
 bool SingleInstance::Send(const QString& path, int timeoutMs) {
   QLocalSocket socket;
-  socket.connectToServer(SocketPath());
-  if (!socket.waitForConnected(2000)) return false;
+  // A first start holds its lock from its first instant but listens only once its windows are
+  // made: a start in between retries its connection for a while instead of losing the file.
+  QElapsedTimer clock;
+  clock.start();
+  const int connectMs = std::min(timeoutMs, kConnectWaitMs);
+  for (;;) {
+    socket.connectToServer(SocketPath());
+    if (socket.waitForConnected(2000)) break;
+    if (clock.elapsed() >= connectMs) return false;
+    QThread::msleep(50);
+  }
   socket.write(MakeFrame(kTag, PathPayload(path)));
   if (!socket.waitForBytesWritten(timeoutMs)) return false;
   if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(timeoutMs)) return false;

@@ -48,8 +48,10 @@ class SingleInstance : public QObject {
   bool Listen(std::function<void(uint32_t tag, const QByteArray& payload)> handler);
 
   // A later start: sends the path (empty: only bring the first forward) and waits for the
-  // acknowledgement. False when no first instance answers.
+  // acknowledgement. False when no first instance answers; one that does not listen yet is
+  // waited for up to kConnectWaitMs (and the timeout).
   static bool Send(const QString& path, int timeoutMs = 60000);
+  static constexpr int kConnectWaitMs = 15000;
 
   enum class Parse { kNeedMore, kBad, kComplete };
   // Reads one frame from the front of the buffer.

@@ -19,6 +19,8 @@ PACKAGES=(
   qt6-base-dev libqt6opengl6-dev
   # headless windows and screenshots
   xvfb xauth
+  # the stacking of the program's windows on the X server (xwininfo)
+  x11-utils
   # other programs reading and offering clipboard images
   xclip
   # the release tests under memcheck (scripts/memcheck.sh)

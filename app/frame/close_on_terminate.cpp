@@ -3,11 +3,16 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QWidget>
 
 #include <csignal>
+#include <memory>
 
 namespace {
 
@@ -36,6 +41,40 @@ void InstallTerminateHandler() {
   sigaction(SIGHUP, &action, nullptr);
 }
 
+namespace {
+
+// Answers the top modal window as Esc would (its Cancel, or a box's escape button), and closes it
+// if that left it open. True while one was open.
+bool DismissModalWindow(int& tries) {
+  QWidget* modal = QApplication::activeModalWidget();
+  if (modal == nullptr) return false;
+  if (tries++ % 2 == 0) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(modal, &press);
+  } else {
+    modal->close();
+  }
+  return true;
+}
+
+// A request while a modal window runs its own loop: that loop, and any below it, end first, each
+// as Esc would end it, so that nothing is discarded; then the window is closed as a request
+// without one would close it. A window that keeps refusing is left to the user after a while.
+void EndModalThenClose(QPointer<QWidget> target) {
+  auto* timer = new QTimer(qApp);
+  timer->setInterval(10);
+  auto tries = std::make_shared<int>(0);
+  QObject::connect(timer, &QTimer::timeout, timer, [timer, target, tries] {
+    if (*tries < 200 && DismissModalWindow(*tries)) return;
+    timer->stop();
+    timer->deleteLater();
+    if (target) target->close();
+  });
+  timer->start();
+}
+
+}  // namespace
+
 void CloseOnTerminate(QWidget* window) {
   InstallTerminateHandler();
   if (g_pipe[0] < 0) return;
@@ -45,6 +84,11 @@ void CloseOnTerminate(QWidget* window) {
     char buf[64];
     while (::read(g_pipe[0], buf, sizeof buf) > 0) {
     }
-    if (target) target->close();
+    if (!target) return;
+    if (QApplication::activeModalWidget() != nullptr) {
+      EndModalThenClose(target);
+    } else {
+      target->close();
+    }
   });
 }

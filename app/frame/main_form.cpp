@@ -284,10 +284,23 @@ void TMainForm::FirstActivation() {
   FirstActivate = false;
   // Before the command line's file opens: a dialog it brings up shows its translated texts.
   if (kelm::SLocale() != kelm::SLOCALE_JAPANESE) translation::VelmioMenuTranslate();
-  if (!CommandLineFile.empty() && QFileInfo(QString::fromStdWString(CommandLineFile)).isFile()) {
-    OpenProject(CommandLineFile, false, false);
+  // What may ask or warn waits for the frame to be drawn: a box over a black screen tells the
+  // user nothing about what it belongs to.
+  AfterFirstPaint([this] {
+    if (!CommandLineFile.empty() && QFileInfo(QString::fromStdWString(CommandLineFile)).isFile()) {
+      OpenProject(CommandLineFile, false, false);
+    }
+    AutoSaveRecover();
+  });
+}
+
+void TMainForm::AfterFirstPaint(std::function<void()> work) {
+  // A frame that is not on screen has no paint to wait for.
+  if (framePainted_ || !isVisible()) {
+    work();
+    return;
   }
-  AutoSaveRecover();
+  afterFirstPaint_.push_back(std::move(work));
 }
 
 int TMainForm::ChosenLanguage(int langIndex, int systemLanguage) {
@@ -354,6 +367,17 @@ void TMainForm::changeEvent(QEvent* event) {
 
 void TMainForm::paintEvent(QPaintEvent* event) {
   FormBase::paintEvent(event);
+  if (!framePainted_) {
+    framePainted_ = true;
+    // Queued: the rest of the window is drawn and shown in the same pass, after this event.
+    if (!afterFirstPaint_.empty()) {
+      QTimer::singleShot(0, this, [this] {
+        std::vector<std::function<void()>> work;
+        work.swap(afterFirstPaint_);
+        for (std::function<void()>& w : work) w();
+      });
+    }
+  }
   // The start-up benchmark's mark: the first paint once start-up has ended, as a monotonic time
   // on standard output; the program then quits.
   static const bool report = qEnvironmentVariableIsSet("VELMIO_FIRST_PAINT_REPORT");

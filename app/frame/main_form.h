@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,6 +71,8 @@ class TMainForm : public shim::FormBase<QMainWindow> {
   // The work of the first activation (the command line's file, the recovery offer), run once by
   // the first activation or the first show, whichever comes first.
   void FirstActivation();
+  // Runs the work once the frame has been painted, at once when it has been or is not shown.
+  void AfterFirstPaint(std::function<void()> work);
   void FormCloseQuery(TObject* Sender, bool& CanClose) override;
   void FormClose(TObject* Sender, TCloseAction& Action) override;
   void SetLanguage();
@@ -227,6 +230,9 @@ class TMainForm : public shim::FormBase<QMainWindow> {
   // Each tool window's remembered visibility (what it saves in its settings); shown by default.
   std::array<bool, 12> TabRemembered{true, true, true, true, true, true, true, true, true, true, true, true};
   void ChangeTabState();
+  // Raises and activates the frame, then every shown tool window over it: without a window
+  // manager nothing else keeps a tool window above a frame that was raised.
+  void BringForward();
   // Wires ActionFileNew and ActionFileClose to the two handlers below; the menus call it.
   void ConnectNewWindowActions();
   void ActionFileNewExecute(TObject* Sender);
@@ -635,6 +641,8 @@ class TMainForm : public shim::FormBase<QMainWindow> {
 
   std::unique_ptr<CFrameGeometry> geometry_;
   bool firstPaintReported_ = false;
+  bool framePainted_ = false;
+  std::vector<std::function<void()>> afterFirstPaint_;
 };
 
 extern TMainForm* MainForm;

@@ -1,6 +1,7 @@
 // The frame's side of new document windows: setting up a new window, new blank documents with an
 // optional comic page, windows around images or an engine made elsewhere, the captions of every
 // window, hiding and restoring the tool windows, and the File menu's New and Close.
+#include <QApplication>
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
@@ -193,10 +194,17 @@ void TMainForm::ChangeTabState() {
       w->setVisible(TabRemembered[size_t(i)]);
     }
   }
-  raise();
-  activateWindow();
+  BringForward();
   kelm::EndWaitCursor(cursor);
   TabVisible = !TabVisible;
+}
+
+void TMainForm::BringForward() {
+  raise();
+  activateWindow();
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w != this && w->windowType() == Qt::Tool && w->isVisible()) w->raise();
+  }
 }
 
 bool NewCanvasSide(double typed, int* side) {

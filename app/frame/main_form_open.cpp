@@ -231,8 +231,10 @@ TMDIChild* OpenPsdFile(TMainForm& frame, const std::wstring& path, bool addRecen
   kelm::BeforeProgress(false);
   std::unique_ptr<kelm::CDizovEngine> engine(kelm::AM()->CreateCore());
   const bool ok = engine != nullptr && reader.Open(path, engine.get(), kelm::DizovCallback());
-  if (!reader.Valid()) D::Show(&frame, L"Not a valid PSD file", D::TYPE_INFORMATION, D::BUTTON_OK);
+  // The read is over: its progress window goes before the box, which would sit under it.
   kelm::AfterProgress();
+  // A warning naming the file, as every other reader's refusal is.
+  if (!reader.Valid()) D::Show(&frame, L"Not a valid PSD file\n\n" + path, D::TYPE_WARNING, D::BUTTON_OK);
   if (!ok) return nullptr;
   TMDIChild* child = WindowAround(frame, engine.release());
   if (child == nullptr) return nullptr;
@@ -463,8 +465,7 @@ void TMainForm::WMCOPYDATA(uint32_t tag, const QByteArray& payload) {
     if (!path.isEmpty() && kelm::AM()->CanCreateData()) OpenProject(path.toStdWString(), true, false);
   }
   if (isMinimized()) showNormal();
-  raise();
-  activateWindow();
+  BringForward();
 }
 
 // ---- File menu: Open, Save, Save As ----

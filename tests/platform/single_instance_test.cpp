@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QLocalSocket>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <atomic>
 #include <thread>
@@ -190,6 +191,27 @@ TEST_F(SingleInstanceChannel, EachDisplayHasItsOwnFirst) {
   } else {
     qputenv("DISPLAY", savedDisplay);
   }
+}
+
+// A start while the first is still making its windows (its lock held, its socket not open yet)
+// waits for the socket instead of losing its file.
+TEST_F(SingleInstanceChannel, AStartBeforeTheFirstListensWaitsForIt) {
+  SingleInstance first;
+  ASSERT_TRUE(first.TryFirst());
+  std::vector<QString> got;
+  std::atomic<bool> sent{false}, done{false};
+  std::thread t([&] {
+    sent = SingleInstance::Send(QStringLiteral("/early.vlp"), 10000);
+    done = true;
+  });
+  QThread::msleep(400);
+  ASSERT_TRUE(first.Listen([&got](uint32_t, const QByteArray& p) { got.push_back(SingleInstance::PayloadPath(p)); }));
+  QElapsedTimer clock;
+  clock.start();
+  while (!done && clock.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  t.join();
+  EXPECT_TRUE(sent);
+  EXPECT_EQ(got, std::vector<QString>{QStringLiteral("/early.vlp")});
 }
 
 TEST_F(SingleInstanceChannel, NoFirstInstanceAnswers) {

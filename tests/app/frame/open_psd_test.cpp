@@ -22,7 +22,8 @@ TEST_F(OpenPsd, LayeredFilesOpenWithTheirBoxes) {
   ASSERT_TRUE(p.waitForFinished(60000));
   ASSERT_EQ(p.exitCode(), 0);
 
-  const std::wstring incomplete = L"Not a valid PSD file";
+  // The box about an incomplete read is a warning that names the file, as other refusals are.
+  const auto incomplete = [this](const wchar_t* file) { return L"Not a valid PSD file\n\n" + Doc(file); };
   struct Case {
     const wchar_t* file;
     bool opens;
@@ -31,9 +32,9 @@ TEST_F(OpenPsd, LayeredFilesOpenWithTheirBoxes) {
   };
   const Case cases[] = {
       {L"comp.psd", true, 6, {}},
-      {L"flat_rgb5.psd", true, 1, {incomplete}},
+      {L"flat_rgb5.psd", true, 1, {incomplete(L"flat_rgb5.psd")}},
       {L"cmyk_layers.psd", true, 3, {L"Color Management could not be done\n\n- ICC Profile is not embedded\n"}},
-      {L"badsig.psd", false, 0, {incomplete, L"Failed to read the file\n\n" + Doc(L"badsig.psd")}},
+      {L"badsig.psd", false, 0, {incomplete(L"badsig.psd"), L"Failed to read the file\n\n" + Doc(L"badsig.psd")}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(kelm::unicode_to_utf8(c.file));
@@ -41,6 +42,11 @@ TEST_F(OpenPsd, LayeredFilesOpenWithTheirBoxes) {
     for (size_t i = 0; i < c.boxes.size(); ++i) shim::Dialogs::PushResult(D::RESULT_OK);
     EXPECT_EQ(MainForm->OpenProject(Doc(c.file), true, false), c.opens);
     EXPECT_EQ(Boxes(), c.boxes);
+    for (const shim::DialogRequest& r : shim::Dialogs::Log()) {
+      if (r.text.startsWith(QStringLiteral("Not a valid PSD file"))) {
+        EXPECT_EQ(r.type, D::TYPE_WARNING);
+      }
+    }
     ASSERT_EQ(Windows(), c.opens ? 1 : 0);
     if (c.opens) {
       kelm::CDizovEngine* e = MainForm->AC()->ac->Core();

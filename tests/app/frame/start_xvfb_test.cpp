@@ -11,7 +11,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "dizov/engine/engine.h"
 #include "dizov/engine/engine_raster.h"
@@ -113,6 +115,19 @@ bool UnderXvfb(const char* marker, const char* platform) {
 }
 
 #ifdef VELMIO_APP_EXE
+// The program's surroundings in a folder of the test's: settings, state and its instance socket
+// there, on the X server, with a log of what it opened (VELMIO_OPEN_LOG).
+QProcessEnvironment ProgramEnvironment(const QString& root) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("XDG_CONFIG_HOME", root + "/config");
+  env.insert("XDG_STATE_HOME", root + "/state");
+  env.insert("XDG_RUNTIME_DIR", root);
+  env.insert("QT_QPA_PLATFORM", "xcb");
+  env.insert("VELMIO_OPEN_LOG", root + "/opened.txt");
+  env.insert("ASAN_OPTIONS", "detect_leaks=0");
+  return env;
+}
+
 // The program itself, started with a file on a display without a window manager.
 TEST(StartXvfbProgram, TheCommandLineFileShowsWithoutAWindowManager) {
   velmio_test::FrameApp();
@@ -127,13 +142,7 @@ TEST(StartXvfbProgram, TheCommandLineFileShowsWithoutAWindowManager) {
   const QImage composite = StartComposite(file);
   ASSERT_FALSE(composite.isNull());
 
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("XDG_CONFIG_HOME", root + "/config");
-  env.insert("XDG_STATE_HOME", root + "/state");
-  env.insert("XDG_RUNTIME_DIR", root);
-  env.insert("QT_QPA_PLATFORM", "xcb");
-  env.insert("VELMIO_OPEN_LOG", root + "/opened.txt");
-  env.insert("ASAN_OPTIONS", "detect_leaks=0");
+  const QProcessEnvironment env = ProgramEnvironment(root);
   QProcess program;
   program.setProcessEnvironment(env);
   program.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -148,6 +157,154 @@ TEST(StartXvfbProgram, TheCommandLineFileShowsWithoutAWindowManager) {
   EXPECT_GE(at.x(), 0) << "the canvas never showed the file's pixels";
   program.terminate();
   if (!program.waitForFinished(20000)) {
+    program.kill();
+    program.waitForFinished(10000);
+  }
+}
+
+// Whether the X window is on screen (xwininfo lists unmapped windows too: a hidden progress box).
+bool StartViewable(const QString& id) {
+  QProcess info;
+  info.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
+  return info.waitForFinished(10000) && info.readAllStandardOutput().contains("IsViewable");
+}
+
+// The program's top-level windows on screen, top-most first (xwininfo lists the root's children
+// so): each line's title, and whether it is the frame.
+struct StartStackWindow {
+  QString title;
+  bool frame = false;
+};
+std::vector<StartStackWindow> StartStack() {
+  QProcess info;
+  info.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-children")});
+  std::vector<StartStackWindow> out;
+  if (!info.waitForFinished(10000)) return out;
+  for (const QString& line : QString::fromUtf8(info.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+    // Only windows of the program's class: the frame and its tool windows.
+    if (!line.contains(QStringLiteral("(\"velmio\" \"velmio+\")"))) continue;
+    const qsizetype open = line.indexOf(QLatin1Char('"')), close = line.indexOf(QLatin1Char('"'), open + 1);
+    const QString title = line.mid(open + 1, close - open - 1);
+    if (!StartViewable(line.trimmed().section(QLatin1Char(' '), 0, 0))) continue;
+    out.push_back({title, title.startsWith(QStringLiteral("velmio+"))});
+  }
+  return out;
+}
+
+// The tool windows shown over the frame, or the titles of those under it.
+QStringList StartToolsUnderFrame() {
+  QStringList under;
+  bool belowFrame = false;
+  for (const StartStackWindow& w : StartStack()) {
+    if (w.frame) {
+      belowFrame = true;
+    } else if (belowFrame) {
+      under.push_back(w.title);
+    }
+  }
+  return under;
+}
+
+// Without a window manager nothing keeps a tool window above the frame: a second start that
+// hands the running program a file brings the frame forward, and its tool windows with it.
+TEST(StartXvfbProgram, ToolWindowsStayOverTheFrameAfterASecondStart) {
+  velmio_test::FrameApp();
+  if (!HaveXvfbTools()) return;
+  if (!velmio::testing_deps::Have("x11-utils", velmio::testing_deps::HaveProgram("xwininfo"))) return;
+  if (!UnderXvfb("VELMIO_START_STACK_CHILD", "offscreen")) return;
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString root = dir.path();
+  QFile::setPermissions(root, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  const std::wstring file = (root + QStringLiteral("/handed.vlp")).toStdWString();
+  ASSERT_TRUE(SaveStartNoise(file, 11));
+
+  const QProcessEnvironment env = ProgramEnvironment(root);
+  QProcess program;
+  program.setProcessEnvironment(env);
+  program.setProcessChannelMode(QProcess::ForwardedChannels);
+  program.start(QStringLiteral(VELMIO_APP_EXE), {});
+  ASSERT_TRUE(program.waitForStarted(10000));
+  // The frame and its tool windows up, the tools over the frame as they were shown.
+  ASSERT_TRUE(WaitUntil([] {
+    const std::vector<StartStackWindow> stack = StartStack();
+    return stack.size() >= 8 && StartToolsUnderFrame().isEmpty() &&
+           std::any_of(stack.begin(), stack.end(), [](const StartStackWindow& w) { return w.frame; });
+  }, 30000)) << "the frame and its tool windows never showed";
+
+  QProcess second;
+  second.setProcessEnvironment(env);
+  second.setProcessChannelMode(QProcess::ForwardedChannels);
+  second.start(QStringLiteral(VELMIO_APP_EXE), {QString::fromStdWString(file)});
+  ASSERT_TRUE(second.waitForFinished(30000));
+  EXPECT_EQ(second.exitCode(), 0);
+  const QString log = root + "/opened.txt";
+  ASSERT_TRUE(WaitUntil([&log] {
+    QFile f(log);
+    return f.open(QIODevice::ReadOnly) && f.readAll().contains("opened ");
+  }, 30000)) << "the handed file was not opened: " << [&log] {
+    QFile f(log);
+    return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string("no log");
+  }();
+  // The server restacks when it gets to the requests: a short while for them to arrive.
+  QTest::qWait(500);
+  EXPECT_EQ(StartToolsUnderFrame(), QStringList{});
+  program.terminate();
+  if (!program.waitForFinished(20000)) {
+    program.kill();
+    program.waitForFinished(10000);
+  }
+}
+
+// A box at start-up (a damaged file on the command line) shows over the drawn frame, not over a
+// black screen, and a termination request ends the program while it is open.
+TEST(StartXvfbProgram, AStartUpBoxShowsOverTheFrameAndATerminateEndsIt) {
+  velmio_test::FrameApp();
+  if (!HaveXvfbTools()) return;
+  if (!velmio::testing_deps::Have("x11-utils", velmio::testing_deps::HaveProgram("xwininfo"))) return;
+  if (!UnderXvfb("VELMIO_START_BOX_CHILD", "offscreen")) return;
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString root = dir.path();
+  QFile::setPermissions(root, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  {
+    QFile bad(root + QStringLiteral("/bad.psd"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write(QByteArray("8BPS\0\1", 6) + QByteArray(20, 'x'));
+  }
+  const QProcessEnvironment env = ProgramEnvironment(root);
+  QProcess program;
+  program.setProcessEnvironment(env);
+  program.setProcessChannelMode(QProcess::ForwardedChannels);
+  program.start(QStringLiteral(VELMIO_APP_EXE), {root + QStringLiteral("/bad.psd")});
+  ASSERT_TRUE(program.waitForStarted(10000));
+  // The box has the program's own title; the frame's goes on once it is set up ("velmio+ (64bit)"),
+  // bare before that.
+  ASSERT_TRUE(WaitUntil([] {
+    const std::vector<StartStackWindow> stack = StartStack();
+    const auto titled = [&stack](bool bare) {
+      return std::any_of(stack.begin(), stack.end(), [bare](const StartStackWindow& w) {
+        return bare ? w.title == "velmio+" : w.title.startsWith(QStringLiteral("velmio+ ("));
+      });
+    };
+    return titled(true) && titled(false);
+  }, 30000)) << "the box about the damaged file never showed";
+  QProcess import;
+  const QString shot = root + QStringLiteral("/shot.png");
+  import.start(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), shot});
+  ASSERT_TRUE(import.waitForFinished(30000));
+  const QImage screen = QImage(shot).convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(screen.isNull());
+  // The frame fills the screen: its document area (left, below the menu) is drawn, not black.
+  int drawn = 0;
+  for (int y = 100; y < 400; y += 20) {
+    for (int x = 20; x < 300; x += 20) drawn += (screen.pixel(x, y) & 0xFFFFFFu) != 0 ? 1 : 0;
+  }
+  EXPECT_GT(drawn, 180) << "the box showed before the frame was drawn";
+
+  program.terminate();
+  EXPECT_TRUE(program.waitForFinished(15000)) << "a termination request did not end the program from the box";
+  if (program.state() != QProcess::NotRunning) {
     program.kill();
     program.waitForFinished(10000);
   }
