@@ -108,6 +108,15 @@ void TMainForm::TimerWatchTimer(TObject* /*Sender*/) {
     LastActiveChild = seen;
     kelm::EndWaitCursor(cursor);
   }
+  if (child != nullptr && child->ac->Event() != nullptr) {
+    // A key let go over another window (a dialog's field) leaves no hint behind.
+    bool cleared = false;
+    {
+      std::lock_guard<std::mutex> input(kelm::CorvanCanvas::InputMutex());
+      cleared = child->ac->Event()->ForgetReleasedKeyHint();
+    }
+    if (cleared) child->UpdateCaption();
+  }
   if (child != nullptr) {
     FormLayer->AutoScroll();
     FormObject->AutoScroll();

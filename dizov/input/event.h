@@ -124,6 +124,9 @@ class CDizovEvent : public CDizovEventBase {
   // Refresh flags: 0 or kKeyDownFlags, 0 or kKeyUpFlags.
   int OnKeyDown(uint16_t key);
   int OnKeyUp(uint16_t key);
+  // Clears the held-key hint (captionSub) once none of the keys it names is held: a release that
+  // another window took never reaches OnKeyUp. True when it cleared it.
+  bool ForgetReleasedKeyHint();
   // One zoom step in (down) or out (up), or a raw wheel delta, at the given client position or
   // the mouse handler's; each returns kZoomFlags.
   int OnWheelDelta(int delta);

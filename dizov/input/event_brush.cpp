@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <utility>
 
 #include "dizov/brush/brush_engine.h"
 #include "dizov/diag/bench_counter.h"
@@ -93,15 +94,20 @@ bool CDizovEventBrush::ValidKeyState() const {
     if (!e->align->curveEditFlagB) return false;
     if (NTick() - e->align->curveEllipseTick < kCurveSettleMs) return false;
   }
+  std::wstring text = HeldKeyHint();
+  if (text.empty()) return true;
+  owner->captionSub = std::move(text);
+  return false;
+}
+
+std::wstring CDizovEventBrush::HeldKeyHint() const {
   std::wstring text;
   for (uint16_t vk : {kBrushVkSpace, kVkAlt, kBrushVkNonConvert}) {
     if (BrushHeld(vk)) text += L"[" + NKString(vk) + L"]";
   }
   if (BrushHeld(kVkA)) text += L"[A]";
   if (owner->control->brushShape == 0 && BrushHeld(kVkShift)) text += L"[" + NKString(kVkShift) + L"]";
-  if (text.empty()) return true;
-  owner->captionSub = text;
-  return false;
+  return text;
 }
 
 namespace {

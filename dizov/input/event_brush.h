@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "dizov/brush/brush_snap.h"
@@ -74,6 +75,9 @@ class CDizovEventBrush {
   bool DoSnap() const;
   // False when held keys block a stroke; their names go to the dispatcher's captionSub.
   bool ValidKeyState() const;
+  // The names of the held keys that block a stroke, in square brackets ("[Shift]", "[A]");
+  // empty when none is held.
+  std::wstring HeldKeyHint() const;
   bool CanBeginBrush() const;
   // One brush engine serves every canvas: the handler whose stroke is open owns it, and no other
   // canvas may begin a stroke until it closes (null when no stroke is open).

@@ -144,6 +144,12 @@ int CDizovEvent::OnKeyDown(uint16_t key) {
   return flags;
 }
 
+bool CDizovEvent::ForgetReleasedKeyHint() {
+  if (captionSub.empty() || !brush->HeldKeyHint().empty()) return false;
+  captionSub.clear();
+  return true;
+}
+
 int CDizovEvent::OnKeyUp(uint16_t key) {
   if (mode == MODE_WAIT) return 0;
   CDizovEngine* e = Engine();
