@@ -24,6 +24,7 @@
 #include "dizov/input/corvan_canvas.h"
 #include "dizov/model/layer.h"
 #include "kelm/base/sys.h"
+#include "kelm/ui/object_view.h"
 #include "platform/surface_widget.h"
 
 TFormLayerHalftone* FormLayerHalftone = nullptr;
@@ -142,9 +143,9 @@ void TFormLayerHalftone::UpdateHalftone() {
 }
 
 void TFormLayerHalftone::UpdateView() {
-  if (HalftoneLayer() == nullptr || Preview.Width() < 1) return;
-  // The halftone preview of the object panels is not built yet: a blank field in its frame.
-  Preview.Fill(kelm::TBpp32::FromValue(0xFFFFFFFFu));
+  const kelm::CDizovLayer* layer = HalftoneLayer();
+  if (layer == nullptr || Preview.Width() < 1) return;
+  kelm::CDizovViewObject::DrawHalftonePreview(&Preview, 0, 0, Preview.Width(), Preview.Height(), layer);
   const kelm::TBpp32 black = kelm::TBpp32::FromValue(0xFF000000u);
   const int w = Preview.Width(), h = Preview.Height();
   for (int x = 0; x < w; ++x) {

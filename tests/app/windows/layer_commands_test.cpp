@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 #include <QSpinBox>
 #include <QToolButton>
 
@@ -24,6 +25,7 @@
 #include "app/dialogs/canvas_reso_win.h"
 #include "app/windows/layer/form_layer.h"
 #include "app/windows/layer/form_layer_dialogs.h"
+#include "app/windows/object/form_object.h"
 #include "app/dialogs/homo_win.h"
 #include "app/dialogs/distance_win.h"
 #include "app/dialogs/prompt_wins.h"
@@ -43,6 +45,10 @@
 #include "dizov/view/view_floating.h"
 #include "kelm/base/dizov_globals.h"
 #include "kelm/base/sys.h"
+#include "kelm/filter/halftone_update.h"
+#include "kelm/image/img_1.h"
+#include "kelm/image/img_8.h"
+#include "kelm/ui/object_view.h"
 #include "platform/key_table.h"
 #include "platform/up_down.h"
 #include "tests/app/layer_command_fixture.h"
@@ -390,6 +396,117 @@ TEST_F(LayerCommands, HalftoneDialogRecordsItsStep) {
   EXPECT_EQ(l->HalftoneLine(), 45);
   MainForm->ActionEditUndoExecute(nullptr);
   EXPECT_EQ(l->HalftoneType(), HALFTONE_NONE);
+}
+
+// The halftone dialog as the user opens it, by a double click on an 8-bit layer's halftone band
+// in the object window: the preview is the white-to-black ramp screened exactly as the layer's
+// own halftone render screens it, follows the user's changes in the dialog, and shows the plain
+// ramp when the screen is switched off. Inside its one-pixel frame.
+TEST_F(LayerCommands, HalftonePreviewIsTheLayersScreen) {
+  using namespace kelm;
+  Stack({{LAYER_32BPP, -1}, {LAYER_8BPP, -1}}, 1);
+  CDizovLayer* l = e_->LayerAt(1);
+  FormObject->ShowPopups = false;
+  FormObject->show();
+  FormObject->resize(212, FormObject->PanelTop() + 240);
+  FormObject->FormResize(MainForm);
+  QCoreApplication::processEvents();
+
+  const auto click = [](QWidget* target) {
+    QWidget* top = target->window();
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      target->mapTo(top, target->rect().center()));
+  };
+  struct Case {
+    const char* name;
+    THalftoneType start;
+    int startLine;
+    std::function<void(TFormLayerHalftone*)> user;
+    THalftoneType shown;
+    int shownLine;
+  } const cases[] = {
+      {"Apply checked", HALFTONE_NONE, 60, [&](TFormLayerHalftone* h) { click(h->CheckBoxHalftone); },
+       HALFTONE_CIRCLE, 60},
+      // Typed after the layer's "6": every key release updates the layer and the preview.
+      {"line count typed", HALFTONE_XLINE, 6,
+       [&](TFormLayerHalftone* h) {
+         click(h->ComboBoxHalftoneLine);
+         QTest::keyClick(h->windowHandle(), Qt::Key_5);
+       },
+       HALFTONE_XLINE, 65},
+      {"Apply cleared", HALFTONE_YLINE, 30, [&](TFormLayerHalftone* h) { click(h->CheckBoxHalftone); },
+       HALFTONE_NONE, 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    l->SetHalftone(c.start, c.startLine, true);
+    bool answered = false;
+    shim::Dialogs::Push([&](shim::DialogRequest& r) {
+      auto* h = dynamic_cast<TFormLayerHalftone*>(r.form);
+      EXPECT_NE(h, nullptr);
+      if (h == nullptr) return int(shim::mrCancel);
+      answered = true;
+      h->show();
+      QCoreApplication::processEvents();
+      c.user(h);
+      QCoreApplication::processEvents();
+      EXPECT_EQ(l->HalftoneType(), c.shown);
+      EXPECT_EQ(l->HalftoneLine(), c.shownLine);
+      const CImage32& view = h->Preview;
+      const int w = view.Width(), ht = view.Height();
+      EXPECT_EQ(w, 220);
+      EXPECT_EQ(ht, 69);
+      // The ramp the preview screens, and the layer's render of it: densities in an 8-bit image
+      // through the layer's own screen.
+      CImage32 ramp(w, ht);
+      CDizovViewObject::DrawHalftonePreview(&ramp, 0, 0, w, ht, nullptr);
+      CImageTile<CImage8, 128> density;
+      CImageTile<CImage1, 128> dots;
+      density.Resize(256, 128);
+      dots.Resize(256, 128);
+      for (int y = 0; y < ht; ++y)
+        for (int x = 0; x < w; ++x) density.PixelSet(x, y, TBpp8{uint8_t(255 - ramp.PixelGetY(x, y))});
+      if (c.shown != HALFTONE_NONE) UpdateHalftone(l->halftoneData, dots, density, 0, 0, 256, 128, 0, 0);
+      int black = 0, white = 0, mismatched = 0;
+      for (int y = 1; y + 1 < ht; ++y) {
+        for (int x = 1; x + 1 < w; ++x) {
+          const uint32_t got = view.PixelGet(x, y).Value();
+          const uint32_t want = c.shown == HALFTONE_NONE ? ramp.PixelGet(x, y).Value()
+                                : dots.PixelGet(x, y).v != 0 ? 0xFF000000u
+                                                             : 0xFFFFFFFFu;
+          mismatched += got != want;
+          black += got == 0xFF000000u;
+          white += got == 0xFFFFFFFFu;
+        }
+      }
+      EXPECT_EQ(mismatched, 0);
+      const int inside = (w - 2) * (ht - 2);
+      if (c.shown != HALFTONE_NONE) {
+        // A screen: dots and paper only, both plentiful.
+        EXPECT_EQ(black + white, inside);
+        EXPECT_GT(black, inside / 10);
+        EXPECT_GT(white, inside / 10);
+      } else {
+        EXPECT_LT(black + white, inside / 2);
+        EXPECT_GT(view.PixelGetY(2, 2), view.PixelGetY(w - 3, ht - 3));
+      }
+      // The frame: black at half opacity over what lies under it.
+      for (const auto& [x, y] : {std::pair{0, 0}, std::pair{w / 2, 0}, std::pair{0, ht / 2}, std::pair{w - 1, ht - 1}}) {
+        const int under = c.shown == HALFTONE_NONE ? ramp.PixelGetY(x, y)
+                          : dots.PixelGet(x, y).v != 0 ? 0 : 255;
+        EXPECT_NEAR(view.PixelGetY(x, y), under / 2, 1) << x << "," << y;
+      }
+      h->hide();
+      return int(shim::mrCancel);
+    });
+    const QPoint band(40, FormObject->PanelTop() + CDizov::MagInt(70) + 30);
+    QTest::mouseDClick(FormObject->windowHandle(), Qt::LeftButton, Qt::NoModifier, band);
+    EXPECT_TRUE(answered);
+    // Cancel gives the layer its halftone back.
+    EXPECT_EQ(l->HalftoneType(), c.start);
+    EXPECT_EQ(l->HalftoneLine(), c.startLine);
+  }
+  FormObject->hide();
 }
 
 // The layer keeps room for its old size after a stretch: its coloured area shows the new size.
