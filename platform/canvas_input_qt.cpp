@@ -309,6 +309,7 @@ bool CanvasInputQt::MouseEvent(QMouseEvent* e) {
       After();
       return true;
     case QEvent::MouseButtonRelease:
+      if (PointerCountCancels("PointerCount Canceled (Up)")) return true;
       if (UseMouseEvent() || button != 1) {
         MouseUp(p.x(), p.y(), MousePressure(), -1, TT::TOUCH_MOUSE_LEFT);
         DrawLines(false);
@@ -456,6 +457,7 @@ void CanvasInputQt::PenAsMouse(const QTabletEvent& e) {
       After();
       break;
     case QEvent::TabletRelease: {
+      if (PointerCountCancels("PointerCount Canceled (Up)")) break;
       const int button = ButtonNumber(e.button());
       if (UseMouseEvent() || button != 1) {
         MouseUp(p.x(), p.y(), MousePressure(), -1, TT::TOUCH_MOUSE_LEFT);

@@ -129,12 +129,13 @@ class CanvasInputQt : public QObject {
   // The tool cursor after every routed event and after the worker's gesture, when it could be
   // read (ToolCursor).
   std::function<void(int cursor)> onCursor;
-  // At the end of every mouse release, also when the release was not passed on (context menu).
+  // At the end of every mouse release, also when the release was not passed on (context menu),
+  // but not for one dropped because pointers are down.
   std::function<void(int button, int x, int y)> onRelease;
   // After the canvas took a double click (the document window opens a text's editor then).
   std::function<void()> onDoubleClick;
-  // A mouse press or move dropped because pointers are down: "PointerCount Canceled (Down)" or
-  // "(Move)", for the pointer input log.
+  // A mouse press, move or release dropped because pointers are down: "PointerCount Canceled
+  // (Down)", "(Move)" or "(Up)", for the pointer input log.
   std::function<void(const char* line)> onPointerCanceled;
   // Before a press reaches the worker (the frame ends a floating layer move while A is down).
   std::function<void()> onBeforePress;

@@ -134,14 +134,17 @@ void TouchLeave(TMDIChild* w, int id) {
   PointerLeave(w);
 }
 
-// The pointer input log's line of a routed report, with the touches the window's controller
-// tracks.
+// The pointer input log's line of a routed report, with the fingers the window's controller
+// tracks: the controller keeps a touching pen among its touches, the log counts it apart.
 void StylusLog(TMDIChild* w, unsigned message, int id, int type, int rawPressure) {
   if (FormUserDebug == nullptr || !FormUserDebug->isVisible()) return;
   int touches = 0;
   {
     std::lock_guard<std::mutex> input(w->ac->InputMutex());
-    touches = w->ac->GetTouchCount();
+    for (int i = 0; i < w->ac->GetTouchCount(); ++i) {
+      const kelm::CorvanCanvas::TouchEvent* t = w->ac->GetTouch(i);
+      if (t != nullptr && kelm::CorvanCanvas::IsFinger(t->type)) ++touches;
+    }
   }
   FormUserDebug->AddStylus(message, id, unsigned(type), rawPressure, touches);
 }

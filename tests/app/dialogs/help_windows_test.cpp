@@ -130,9 +130,9 @@ TEST_F(PointerLog, PenAndTouchOnThePointerRoadAndDroppedMouseEvents) {
              l.compare(l.size() - suffix.size(), suffix.size(), suffix) == 0;
     });
   };
-  // The controller tracks the touching pen among its touches.
-  EXPECT_EQ(count("WM_POINTERDOWN ", " PT_PEN 512 [1]"), 1);
-  EXPECT_EQ(count("WM_POINTERUPDATE ", " PT_PEN 512 [1]"), 5);
+  // The pen is no touch: its lines count none, though the controller tracks it among its touches.
+  EXPECT_EQ(count("WM_POINTERDOWN ", " PT_PEN 512 [0]"), 1);
+  EXPECT_EQ(count("WM_POINTERUPDATE ", " PT_PEN 512 [0]"), 5);
   EXPECT_EQ(count("WM_POINTERUPDATE ", " PT_PEN 0 [0]"), 1);  // the release
   EXPECT_EQ(count("WM_POINTERLEAVE ", " PT_PEN 0 [0]"), 1);
   FormUserDebug->ButtonClearClick();
@@ -145,7 +145,8 @@ TEST_F(PointerLog, PenAndTouchOnThePointerRoadAndDroppedMouseEvents) {
   QTest::touchEvent(c, TouchScreenDevice()).release(0, a, c).release(1, b, c);
   const std::vector<std::string> want = {"WM_POINTERDOWN 0 PT_TOUCH 0 [1]", "WM_POINTERDOWN 1 PT_TOUCH 0 [2]",
                                          "PointerCount Canceled (Down)",    "PointerCount Canceled (Move)",
-                                         "WM_POINTERLEAVE 0 PT_TOUCH 0 [1]", "WM_POINTERLEAVE 1 PT_TOUCH 0 [0]"};
+                                         "PointerCount Canceled (Up)",      "WM_POINTERLEAVE 0 PT_TOUCH 0 [1]",
+                                         "WM_POINTERLEAVE 1 PT_TOUCH 0 [0]"};
   EXPECT_EQ(FormUserDebug->Lines(), want);
   // Hidden, the same input adds nothing.
   FormUserDebug->ButtonClearClick();
