@@ -332,8 +332,12 @@ bool TMainForm::OpenProject(const std::wstring& path, bool addRecent, bool /*asT
     return false;
   }
   const std::wstring ext = kelm::GetFileExtLower(path);
-  // Brush scripts become brushes once the brush window takes them; they open no document.
-  if (ext == L".bs") return false;
+  // A brush script becomes a brush in the brush window; it opens no document, so the open
+  // reports false without a failure message.
+  if (ext == L".bs") {
+    if (FormBrush != nullptr) FormBrush->DropBrushScript(path);
+    return false;
+  }
   if (!open_detail::AccessAllowed(*this, path)) return false;
   // A project opens into the project window, which shows its pages; it makes no document.
   if (ext == L".vlps") return FormProject != nullptr && FormProject->OpenProjectFile(path, addRecent);

@@ -2,10 +2,14 @@
 // files refused with their box and no window, the already-open question, a locked file's
 // warning, and the roads that reach the open (chooser, drops, hand-off).
 #include <QDropEvent>
+#include <QFile>
 #include <QMdiArea>
 #include <QMimeData>
 #include <QUrl>
 
+#include "app/translation/window_text.h"
+#include "app/windows/brush/form_brush.h"
+#include "app/windows/brush/form_brush_design.h"
 #include "dizov/file/vli_file.h"
 #include "dizov/file/vli_pack.h"
 #include "dizov/file/vli_save_info.h"
@@ -354,6 +358,85 @@ TEST_F(OpenProject, DropsOpenWholePathsUntilTheSlotsRunOut) {
 }
 
 // File ▸ Open starts in the active document's folder, else in the last opened file's.
+// A brush script chosen in the open dialog or dropped on the frame becomes a brush through the
+// brush window (its design dialog confirmed) and opens no document; a broken one shows only the
+// brush window's warning, never the frame's failure to open.
+TEST_F(OpenProject, BrushScriptsBecomeBrushesAndOpenNoWindow) {
+  const std::wstring good = Doc(L"good.bs"), broken = Doc(L"broken.BS");
+  for (const auto& [path, text] : {std::pair{good, "function main(x, y, p)\n  return 1\nend\nfunction last() end\n"},
+                                   std::pair{broken, "function main(x, y, p)\n  if then\nend\n"}}) {
+    QFile f(QString::fromStdWString(path));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+  }
+  // The file chooser's answer is queued before the brush window's own.
+  const auto chooser = [](const std::wstring& path) {
+    shim::Dialogs::Push([path](shim::DialogRequest& r) {
+      EXPECT_EQ(r.kind, shim::DialogRequest::kOpenFile);
+      r.fileNames = QStringList{QString::fromStdWString(path)};
+      return 1;
+    });
+  };
+  const auto chosen = [](const std::wstring&) { MainForm->ActionFileOpen->trigger(); };
+  const auto dropped = [](const std::wstring& path) {
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdWString(path))});
+    QWidget* target = MainForm->ClientArea->viewport();
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &drop);
+  };
+  struct Case {
+    const char* name;
+    std::function<void(const std::wstring&)> open;
+    std::wstring file;
+    bool works;
+    bool viaChooser;
+  } const cases[] = {
+      {"chosen", chosen, good, true, true},
+      {"dropped", dropped, good, true, false},
+      {"broken chosen", chosen, broken, false, true},
+      {"broken dropped", dropped, broken, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t before = FormBrush->brushList.size();
+    shim::Dialogs::ClearLog();
+    if (c.viaChooser) chooser(c.file);
+    bool designed = false;
+    if (c.works) {
+      shim::Dialogs::Push([&designed](shim::DialogRequest& r) {
+        designed = dynamic_cast<TFormBrushDesign*>(r.form) != nullptr;
+        return int(shim::mrOk);
+      });
+    } else {
+      shim::Dialogs::PushResult(D::RESULT_OK);
+    }
+    c.open(c.file);
+    EXPECT_EQ(shim::Dialogs::Pending(), 0);
+    EXPECT_EQ(Windows(), 0);
+    EXPECT_EQ(MainForm->MRUFile.Num(), 0);
+    if (c.works) {
+      EXPECT_TRUE(designed);
+      EXPECT_TRUE(Boxes().empty());
+      ASSERT_EQ(FormBrush->brushList.size(), before + 1);
+      const kelm::CBrushInfo& added = FormBrush->brushList[size_t(FormBrush->brushIndex)];
+      EXPECT_EQ(added.Type(), kelm::BRUSH_PROGRAM);
+      EXPECT_EQ(added.name, L"good");
+    } else {
+      EXPECT_EQ(FormBrush->brushList.size(), before);
+      const std::vector<std::wstring> boxes = Boxes();
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].rfind(BrushStr(12), 0), 0u) << kelm::unicode_to_utf8(boxes[0]);
+      EXPECT_NE(boxes[0].find(L"broken.BS"), std::wstring::npos);
+    }
+  }
+  // Opened directly it reports false, as an open that made no window.
+  shim::Dialogs::PushResult(int(shim::mrCancel));
+  EXPECT_FALSE(MainForm->OpenProject(good, true, false));
+}
+
 TEST_F(OpenProject, OpenStartsInTheActiveDocumentsFolder) {
   for (const wchar_t* folder : {L"x", L"sub"}) QDir().mkpath(QString::fromStdWString(Doc(folder)));
   MainForm->MainConfig.lastOpenFile = Doc(L"x/y.vlp");
