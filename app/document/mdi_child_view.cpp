@@ -25,6 +25,7 @@
 #include "dizov/undo/undo.h"
 #include "dizov/view/view.h"
 #include "dizov/view/view_info.h"
+#include "kelm/base/charcode.h"
 #include "kelm/base/dizov_globals.h"
 #include "kelm/base/filepath.h"
 #include "kelm/base/numeric.h"
@@ -240,10 +241,14 @@ void TMDIChild::InitWindowPos(int frameWidth, int frameHeight, int toolbarWidth)
 // ---- Zoom and scrolling ----
 
 // The view keeps no benchmark lines yet: nothing to clear, and only the closing empty line.
-void TMDIChild::BeginViewBench() {}
+void TMDIChild::BeginViewBench() { kelm::CorvanCanvas::ClearViewBenchResult(); }
 
 void TMDIChild::EndViewBench() {
-  if (FormDebugLog != nullptr) FormDebugLog->PushString("");
+  if (FormDebugLog == nullptr || !FormDebugLog->isVisible()) return;
+  for (const std::wstring& line : kelm::CorvanCanvas::GetViewBenchResult()) {
+    FormDebugLog->PushString(kelm::unicode_to_utf8(line));
+  }
+  FormDebugLog->PushString("");
 }
 
 void TMDIChild::ZoomInOut(bool center, int delta) {
@@ -256,7 +261,6 @@ void TMDIChild::ZoomInOut(bool center, int delta) {
   const uint64_t t1 = kelm::NTick();
   if (FormDebugLog != nullptr) {
     FormDebugLog->PushStringCR("ZoomInOut: " + std::to_string(t1 - t0) + " [ms]");
-    FormDebugLog->PushString("");
   }
   EndViewBench();
   UpdateCaption();

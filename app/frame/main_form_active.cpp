@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "app/frame/forms_stub.h"
 #include "app/frame/main_form.h"
@@ -27,6 +28,7 @@
 #include "dizov/view/view_floating.h"
 #include "dizov/view/view_mipmap.h"
 #include "app/frame/frame_settings.h"
+#include "kelm/base/charcode.h"
 #include "kelm/base/config_file.h"
 #include "kelm/base/progress_hooks.h"
 #include "kelm/base/sys.h"
@@ -115,7 +117,16 @@ void TMainForm::FormUpdate(int flags) {
     FormBrushControl->UpdateCaption(0);
   }
   if (child != nullptr) {
-    if (flags & 0x100) Timed(timed, "MU_CHILD: ", [child] { child->UpdateView(); });
+    if (flags & 0x100) {
+      std::vector<std::wstring> bench;
+      Timed(timed, "MU_CHILD: ", [child, &bench] {
+        kelm::CorvanCanvas::ClearViewBenchResult();
+        child->UpdateView();
+        bench = kelm::CorvanCanvas::GetViewBenchResult();
+      });
+      FormDebugLog->PushString(std::string());
+      for (const std::wstring& line : bench) FormDebugLog->PushString(kelm::unicode_to_utf8(line));
+    }
     if (flags & 0x200) Timed(timed, "MU_CHILD_R: ", [child, this] { child->FormResize(this); });
     kelm::CorvanCanvas* canvas = Canvas(child);
     kelm::CDizovView* view = canvas != nullptr ? canvas->View() : nullptr;

@@ -7,7 +7,10 @@
 #include "dizov/view/view_tile_cache.h"
 
 #include <QAction>
+#include <QMenu>
+#include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <clocale>
 #include <cstdio>
@@ -250,6 +253,48 @@ TEST_F(Diagnostics, APenLayerAddsItsLastStrokesDabs) {
   EXPECT_EQ(rest[at - 1], "");
   // One line per dab of the layer's last stroke, then the report's closing empty line.
   EXPECT_EQ(rest.size() - (at + 1) - 1, pen.objects.back().fragments.size());
+}
+
+// A zoom step from the keyboard logs its time, then the view's two benchmark lines of the zoom
+// alone and an empty line; the frame's refresh of the document's view logs "MU_CHILD: ", an
+// empty line and the same two lines of that redraw.
+TEST_F(Diagnostics, ZoomAndViewRefreshLogTheViewBench) {
+  TMDIChild* w = NewDoc(100, 80);
+  ASSERT_NE(w, nullptr);
+  FormDebugLog->show();
+  QCoreApplication::processEvents();
+  w->Canvas->setFocus();
+  const auto viewBench = [](const V& l, size_t at) {
+    ASSERT_LT(at + 1, l.size());
+    // Counters from before the step are cleared first: the stepped clock stood still since.
+    EXPECT_EQ(l[at].rfind("UV: rsz tmp 0,  ruler 0,  raster mip 0,  ", 0), 0u) << l[at];
+    EXPECT_TRUE(QString::fromStdString(l[at]).endsWith(",  [Total] 0 ms")) << l[at];
+    EXPECT_EQ(l[at + 1].rfind("DL: onion ", 0), 0u) << l[at + 1];
+  };
+  const V& l = FormDebugLog->Lines;
+  const double zoom = w->ac->View()->Info()->Zoom();
+  Time(kelm::BENCH_UV_RASTER_MIP, 3);
+  QTest::keyClick(MainForm->windowHandle(), Qt::Key_Semicolon, Qt::ControlModifier);
+  EXPECT_NE(w->ac->View()->Info()->Zoom(), zoom);
+  ASSERT_GE(l.size(), 5u);
+  EXPECT_EQ(l[0], "ZoomInOut: 0 [ms]");
+  EXPECT_EQ(l[1], "");
+  viewBench(l, 2);
+  EXPECT_EQ(l[4], "");
+
+  // The View menu's animation mode redraws the document's view through the frame's refresh.
+  FormDebugLog->Lines.clear();
+  Time(kelm::BENCH_UV_RASTER_MIP, 3);
+  Q_EMIT MainForm->ViewItem->aboutToShow();
+  ASSERT_TRUE(MainForm->ActionViewOnion->isEnabled());
+  MainForm->ActionViewOnion->trigger();
+  ASSERT_GE(l.size(), 5u);
+  EXPECT_EQ(l[0], "MU_CHILD: 0 [ms]");
+  EXPECT_EQ(l[1], "");
+  viewBench(l, 2);
+  // The navigator's timed relayout follows, and the refresh's closing empty line.
+  EXPECT_EQ(l[4], "MU_NAVI_R: 0 [ms]");
+  EXPECT_EQ(l.back(), "");
 }
 
 TEST_F(Diagnostics, CacheLineOnlyWhileTheLogShows) {
