@@ -7,6 +7,8 @@
 #include <clocale>
 #include <string>
 
+#include "tests/support/requires.h"
+
 namespace {
 
 TEST(NumberText, WholeNumbers) {
@@ -36,7 +38,11 @@ TEST(NumberText, WholeNumbers) {
 TEST(NumberText, DecimalsWithADotUnderAnyLocale) {
   // A German locale would read and write "0,5"; the dialogs' numbers must not follow it.
   const std::string old = std::setlocale(LC_ALL, nullptr);
-  const bool german = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+  // Without the locale (reported as missing) the texts are still checked under the C locale.
+  const bool german = velmio::testing_deps::HaveGermanLocale();
+  if (german) {
+    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
+  }
   struct Case {
     const wchar_t* text;
     bool ok;
@@ -55,7 +61,6 @@ TEST(NumberText, DecimalsWithADotUnderAnyLocale) {
     EXPECT_EQ(v, c.ok ? c.value : -99) << c.text;
   }
   std::setlocale(LC_ALL, old.c_str());
-  if (!german) GTEST_SKIP() << "locale de_DE.UTF-8 missing (package locales-all)";
 }
 
 }  // namespace

@@ -250,11 +250,6 @@ TEST_F(AutoSaveWire, AFreshFrameOffersWhatACrashLeftAtItsFirstActivation) {
   EXPECT_TRUE(fs::is_directory(autosave / "notes"));
 
   const std::vector<TMDIChild*> windows = MainForm->ChildList();
-  if (windows.empty()) {
-    // The open road is not on this branch: an open that fails cleans the folder.
-    EXPECT_FALSE(fs::exists(autosave / "7"));
-    GTEST_SKIP() << "OpenProject opens nothing yet; the reopened document is not checked";
-  }
   ASSERT_EQ(windows.size(), 1u);
   TMDIChild* r = windows[0];
   EXPECT_EQ(r->AutoSaveID(), "7");

@@ -26,19 +26,24 @@
 #include "kelm/image/img_tile.h"
 #include "kelm/stroke/brush_info.h"
 #include "tests/dizov/input/mouse_canvas_fixture.h"
+#include "tests/support/requires.h"
 
 namespace kelm {
 namespace {
 
 using CaptionV = mouse_test::Pt;
 
-// Runs once under the C locale and once under a German one (skipped where it is missing).
+// Runs once under the C locale and once under a German one (its package asked for where it is
+// missing).
 class CaptionTest : public mouse_test::MouseCanvasFixture, public ::testing::WithParamInterface<const char*> {
  protected:
   void SetUp() override {
     const char* locale = GetParam();
     savedLocale_ = std::setlocale(LC_ALL, nullptr);
-    if (locale != nullptr && std::setlocale(LC_ALL, locale) == nullptr) GTEST_SKIP() << locale << " is missing";
+    if (locale != nullptr) {
+      if (!velmio::testing_deps::HaveGermanLocale()) return;
+      ASSERT_NE(std::setlocale(LC_ALL, locale), nullptr) << locale;
+    }
     Open(LAYER_8BPP);
   }
   void TearDown() override {
