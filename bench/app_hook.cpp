@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 
 #include "app/frame/font_list.h"
-#include "app/frame/forms_stub.h"
+#include "app/frame/form_registry.h"
 #include "app/frame/main_form.h"
 #include "app/frame/startup_hooks.h"
 #include "bench_app_frame.h"

@@ -8,7 +8,7 @@
 #include <QImage>
 
 #include "app/windows/form_navi.h"
-#include "app/frame/forms_stub.h"
+#include "app/frame/form_registry.h"
 #include "app/frame/main_form.h"
 #include "app/document/mdi_child.h"
 #include "bench_app_frame.h"

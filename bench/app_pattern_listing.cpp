@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "app/windows/brush/form_brush.h"
-#include "app/frame/forms_stub.h"
+#include "app/frame/form_registry.h"
 #include "bench_app_frame.h"
 #include "bench_compare.h"
 #include "kelm/base/file.h"

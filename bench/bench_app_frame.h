@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <fstream>
 
-#include "app/frame/forms_stub.h"
+#include "app/frame/form_registry.h"
 #include "app/frame/main_form.h"
 #include "app/frame/startup_hooks.h"
 

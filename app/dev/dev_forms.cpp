@@ -4,7 +4,7 @@
 #include "app/dev/dev_brush_win.h"
 #include "app/dev/dev_test_win.h"
 #include "app/frame/developer_forms.h"
-#include "app/frame/forms_stub.h"
+#include "app/frame/form_registry.h"
 
 void InstallDeveloperForms() {
   TDeveloperForms& forms = DeveloperForms();

@@ -25,7 +25,7 @@
 
 #include "app/windows/form_align.h"
 #include "app/windows/project/form_project.h"
-#include "app/frame/forms_stub.h"
+#include "app/frame/form_registry.h"
 #include "app/frame/main_form.h"
 #include "app/frame/status_panels.h"
 #include "dizov/engine/engine.h"

@@ -5,7 +5,7 @@
 
 #include <mutex>
 
-#include "app/frame/forms_stub.h"
+#include "app/frame/form_registry.h"
 #include "app/frame/main_form.h"
 #include "app/document/mdi_child.h"
 #include "dizov/engine/engine.h"

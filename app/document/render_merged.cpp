@@ -9,7 +9,7 @@
 
 #include "app/document/canvas_commands.h"
 #include "app/document/canvas_dialogs.h"
-#include "app/frame/forms_stub.h"
+#include "app/frame/form_registry.h"
 #include "app/frame/main_form.h"
 #include "app/document/mdi_child.h"
 #include "dizov/engine/engine.h"

@@ -1,6 +1,6 @@
 #include "app/frame/autosave_frame_main.h"
 
-#include "app/frame/forms_stub.h"
+#include "app/frame/form_registry.h"
 #include "app/frame/main_config.h"
 #include "app/frame/main_form.h"
 #include "kelm/base/charcode.h"

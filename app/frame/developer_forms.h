@@ -8,7 +8,7 @@
 #include <functional>
 
 struct TDeveloperForms {
-  // Each makes its windows with MakeForm (app/frame/forms_stub.h) at its step of CreateForms.
+  // Each makes its windows with MakeForm (app/frame/form_registry.h) at its step of CreateForms.
   std::function<void()> CreateBenchAndTest;  // after TFormNombreAdjust
   std::function<void()> CreateBrushTest;     // after TFormLayerMerge
   // The Help menu's developer items.

@@ -1,4 +1,4 @@
-#include "app/frame/forms_stub.h"
+#include "app/frame/form_registry.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -28,19 +28,11 @@
 #include "app/windows/project/form_project.h"
 #include "app/windows/project/form_project_count.h"
 
-#define VELMIO_DEFINE_STUB_FORM(T, G)                                                     \
-  T::T(QWidget* owner) : FormBase(owner) { setWindowTitle(QStringLiteral(#T).mid(1)); } \
+#define VELMIO_DEFINE_EMPTY_FORM(T, G, C)                                     \
+  T::T(QWidget* owner) : FormBase(owner) { setWindowTitle(QStringLiteral(C)); } \
   T* G = nullptr;
-VELMIO_STUB_FORMS(VELMIO_DEFINE_STUB_FORM)
-#define VELMIO_DEFINE_TOOL_FORM(T, G)                                                      \
-  T::T(QWidget* owner) : TToolForm(owner) { setWindowTitle(QStringLiteral(#T).mid(1)); } \
-  T* G = nullptr;
-
-// ---- Tool windows ----
-
-
-#undef VELMIO_DEFINE_TOOL_FORM
-#undef VELMIO_DEFINE_STUB_FORM
+VELMIO_EMPTY_FORMS(VELMIO_DEFINE_EMPTY_FORM)
+#undef VELMIO_DEFINE_EMPTY_FORM
 
 std::vector<std::string>& StubCalls() {
   static std::vector<std::string> calls;

@@ -1,7 +1,8 @@
-// The program's windows whose own work is not built yet: each exists, is created at start in
-// its place of the creation order and has the members the built windows call. The few with
-// behaviour of their own (progress, resource pictures, the last form) are
-// declared apart.
+// The registry of the program's windows: every one is made at start in its fixed place of the
+// creation order, from the frame to the last form, and deleted again in reverse at the end.
+// Declared here are the few forms with no behaviour of their own: the specified empty ones
+// that no command opens (such as TFormNewTile) and the hidden last form whose creation ends
+// start-up.
 #pragma once
 
 #include <QImage>
@@ -96,25 +97,23 @@ namespace kelm {
 class CDizovEngine;
 }
 
-// Calls of the windows that are not built yet, as "TFormX::Member", oldest first: what the frame
-// asks of them is checked through this list.
+// Calls the frame makes of other windows, each recorded by its window as "TFormX::Member",
+// oldest first: the tests of the frame's refresh order read them back.
 std::vector<std::string>& StubCalls();
 void RecordStubCall(const char* call);
 
-// Windows that are created but have no behaviour yet, in creation order.
-#define VELMIO_STUB_FORMS(X) \
-  X(TFormNewTile, FormNewTile)
+// Forms without controls or handlers, in creation order, with their captions.
+#define VELMIO_EMPTY_FORMS(X) \
+  X(TFormNewTile, FormNewTile, "タイル状に並べて新規作成")
 
-#define VELMIO_DECLARE_STUB_FORM(T, G)       \
+#define VELMIO_DECLARE_EMPTY_FORM(T, G, C)   \
   class T : public shim::FormBase<QWidget> { \
    public:                                   \
     explicit T(QWidget* owner);              \
   };                                         \
   extern T* G;
-VELMIO_STUB_FORMS(VELMIO_DECLARE_STUB_FORM)
-#undef VELMIO_DECLARE_STUB_FORM
-
-// Windows not built yet whose members the frame calls.
+VELMIO_EMPTY_FORMS(VELMIO_DECLARE_EMPTY_FORM)
+#undef VELMIO_DECLARE_EMPTY_FORM
 
 // The empty hidden form created last: its creation ends start-up.
 class TFormLast : public shim::FormBase<QWidget> {

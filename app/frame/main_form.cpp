@@ -27,7 +27,7 @@
 
 #include "app/frame/app_paths.h"
 #include "app/windows/project/form_project.h"
-#include "app/frame/forms_stub.h"
+#include "app/frame/form_registry.h"
 #include "app/translation/main_text.h"
 #include "app/document/open_previews.h"
 #include "app/frame/status_panels.h"

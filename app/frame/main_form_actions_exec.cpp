@@ -27,7 +27,7 @@
 #include "app/windows/project/form_project.h"
 #include "app/windows/form_tab.h"
 #include "app/frame/developer_forms.h"
-#include "app/frame/forms_stub.h"
+#include "app/frame/form_registry.h"
 #include "app/frame/main_form.h"
 #include "app/document/mdi_child.h"
 #include "dizov/command/brush_shape_stroke.h"

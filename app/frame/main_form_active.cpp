@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/frame/forms_stub.h"
+#include "app/frame/form_registry.h"
 #include "app/frame/main_form.h"
 #include "app/translation/main_text.h"
 #include "dizov/engine/engine.h"

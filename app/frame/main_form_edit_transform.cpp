@@ -10,7 +10,7 @@
 
 #include "app/windows/control/form_control.h"
 #include "app/windows/layer/form_layer.h"
-#include "app/frame/forms_stub.h"
+#include "app/frame/form_registry.h"
 #include "app/frame/main_form.h"
 #include "app/document/mdi_child.h"
 #include "dizov/diag/bench_counter.h"

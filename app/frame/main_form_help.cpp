@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/frame/developer_forms.h"
-#include "app/frame/forms_stub.h"
+#include "app/frame/form_registry.h"
 #include "app/frame/main_form.h"
 #include "app/document/mdi_child.h"
 #include "dizov/input/corvan_manager.h"

@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-#include "app/frame/forms_stub.h"
+#include "app/frame/form_registry.h"
 #include "app/frame/main_form.h"
 #include "app/document/mdi_child.h"
 #include "app/frame/shortcut_keys.h"

@@ -2,7 +2,7 @@
 // canvas as virtual-key codes, so that tool keys and held modifiers act wherever the focus is.
 #include <mutex>
 
-#include "app/frame/forms_stub.h"
+#include "app/frame/form_registry.h"
 #include "app/frame/main_form.h"
 #include "app/document/mdi_child.h"
 #include "dizov/input/corvan_canvas.h"

@@ -16,7 +16,7 @@
 #include "app/windows/project/form_project.h"
 #include "app/windows/form_toolbar.h"
 #include "app/windows/form_undo.h"
-#include "app/frame/forms_stub.h"
+#include "app/frame/form_registry.h"
 #include "app/frame/main_form.h"
 #include "app/document/mdi_child.h"
 #include "app/frame/menu_items.h"

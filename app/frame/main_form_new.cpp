@@ -15,7 +15,7 @@
 
 #include "app/windows/form_new.h"
 #include "app/windows/project/form_project.h"
-#include "app/frame/forms_stub.h"
+#include "app/frame/form_registry.h"
 #include "app/frame/main_form.h"
 #include "app/document/mdi_child.h"
 #include "dizov/engine/engine.h"

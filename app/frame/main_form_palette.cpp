@@ -1,6 +1,6 @@
 // The Colour menu's palette file commands: the shown swatch group read from or written to a
 // .vlpal or an .aco file.
-#include "app/frame/forms_stub.h"
+#include "app/frame/form_registry.h"
 #include "app/frame/main_form.h"
 #include "dizov/file/palette_file.h"
 #include "platform/dialogs.h"

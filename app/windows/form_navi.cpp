@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/windows/form_resource.h"
-#include "app/frame/forms_stub.h"
+#include "app/frame/form_registry.h"
 #include "app/frame/main_form.h"
 #include "app/document/mdi_child.h"
 #include "app/translation/translate_tools.h"

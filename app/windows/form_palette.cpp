@@ -21,7 +21,7 @@
 #include "app/dialogs/dialog_controls.h"
 #include "app/windows/form_color.h"
 #include "app/windows/control/form_control.h"
-#include "app/frame/forms_stub.h"
+#include "app/frame/form_registry.h"
 #include "app/frame/main_config.h"
 #include "app/frame/main_form.h"
 #include "app/document/mdi_child.h"

@@ -5,7 +5,7 @@
 #include <QStatusBar>
 
 #include "app/windows/form_resource.h"
-#include "app/frame/forms_stub.h"
+#include "app/frame/form_registry.h"
 #include "app/frame/main_form.h"
 #include "app/translation/window_text.h"
 #include "app/document/mdi_child.h"

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "app/frame/forms_stub.h"
+#include "app/frame/form_registry.h"
 #include "dizov/model/message_text.h"
 #include "tests/app/frame_fixture.h"
 

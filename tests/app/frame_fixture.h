@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "app/frame/font_list.h"
-#include "app/frame/forms_stub.h"
+#include "app/frame/form_registry.h"
 #include "app/frame/main_form.h"
 #include "app/frame/startup_hooks.h"
 #include "dizov/file/vli_pack.h"

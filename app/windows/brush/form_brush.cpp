@@ -12,7 +12,7 @@
 
 #include "app/windows/form_resource.h"
 #include "app/windows/form_toolbar.h"
-#include "app/frame/forms_stub.h"
+#include "app/frame/form_registry.h"
 #include "app/frame/main_form.h"
 #include "app/document/mdi_child.h"
 #include "app/translation/window_text.h"

@@ -21,7 +21,7 @@
 
 #include "app/windows/brush/form_brush.h"
 #include "app/windows/form_texture_property.h"
-#include "app/frame/forms_stub.h"
+#include "app/frame/form_registry.h"
 #include "app/frame/main_form.h"
 #include "app/document/mdi_child.h"
 #include "app/dialogs/texture_name_win.h"

@@ -19,7 +19,7 @@
 #include "app/windows/form_navi.h"
 #include "app/windows/form_texture_property.h"
 #include "app/windows/form_undo.h"
-#include "app/frame/forms_stub.h"
+#include "app/frame/form_registry.h"
 #include "app/frame/main_form.h"
 #include "app/document/mdi_child.h"
 #include "app/translation/window_text.h"

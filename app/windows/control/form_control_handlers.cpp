@@ -11,7 +11,7 @@
 
 #include "app/windows/brush/form_brush.h"
 #include "app/windows/control/form_control.h"
-#include "app/frame/forms_stub.h"
+#include "app/frame/form_registry.h"
 #include "app/frame/main_form.h"
 #include "app/document/mdi_child.h"
 #include "dizov/input/command_table.h"

@@ -27,7 +27,7 @@
 #include "app/windows/form_resource.h"
 #include "app/windows/form_toolbar.h"
 #include "app/windows/form_undo.h"
-#include "app/frame/forms_stub.h"
+#include "app/frame/form_registry.h"
 #include "app/frame/main_form.h"
 #include "app/document/mdi_child.h"
 #include "app/translation/translate_tools.h"

@@ -8,7 +8,7 @@
 #include "app/windows/form_color.h"
 #include "app/windows/layer/form_layer.h"
 #include "app/windows/layer/form_layer_dialogs.h"
-#include "app/frame/forms_stub.h"
+#include "app/frame/form_registry.h"
 #include "app/windows/layer/layer_command_target.h"
 #include "app/frame/main_form.h"
 #include "app/document/mdi_child.h"

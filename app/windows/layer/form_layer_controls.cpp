@@ -17,7 +17,7 @@
 #include "app/windows/layer/form_layer_dialogs.h"
 #include "app/windows/form_navi.h"
 #include "app/windows/form_undo.h"
-#include "app/frame/forms_stub.h"
+#include "app/frame/form_registry.h"
 #include "app/frame/main_form.h"
 #include "app/document/mdi_child.h"
 #include "dizov/command/layer_commands.h"

@@ -11,7 +11,7 @@
 #include "app/dialogs/canvas_reso_win.h"
 #include "app/document/canvas_commands.h"
 #include "app/windows/layer/form_layer.h"
-#include "app/frame/forms_stub.h"
+#include "app/frame/form_registry.h"
 #include "app/windows/layer/layer_command_target.h"
 #include "app/frame/main_form.h"
 #include "app/document/mdi_child.h"

@@ -6,7 +6,7 @@
 #include <QMimeData>
 
 #include "app/windows/layer/form_layer.h"
-#include "app/frame/forms_stub.h"
+#include "app/frame/form_registry.h"
 #include "app/frame/main_form.h"
 #include "app/document/mdi_child.h"
 #include "app/translation/window_text.h"

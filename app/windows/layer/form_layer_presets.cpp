@@ -8,7 +8,7 @@
 #include <QMenu>
 
 #include "app/windows/layer/form_layer.h"
-#include "app/frame/forms_stub.h"
+#include "app/frame/form_registry.h"
 #include "app/frame/main_form.h"
 #include "app/document/mdi_child.h"
 #include "dizov/engine/engine.h"

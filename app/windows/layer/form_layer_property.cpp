@@ -21,7 +21,7 @@
 #include "app/windows/form_bg_color.h"
 #include "app/windows/layer/form_layer.h"
 #include "app/windows/form_navi.h"
-#include "app/frame/forms_stub.h"
+#include "app/frame/form_registry.h"
 #include "app/frame/main_config.h"
 #include "app/frame/main_form.h"
 #include "app/document/mdi_child.h"

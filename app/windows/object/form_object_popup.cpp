@@ -17,7 +17,7 @@
 #include "app/windows/object/form_object_property.h"
 #include "app/windows/object/form_object_text.h"
 #include "app/windows/form_undo.h"
-#include "app/frame/forms_stub.h"
+#include "app/frame/form_registry.h"
 #include "app/frame/main_form.h"
 #include "app/document/mdi_child.h"
 #include "dizov/engine/engine.h"

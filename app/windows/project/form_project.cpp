@@ -24,7 +24,7 @@
 
 #include "app/windows/project/form_page_add.h"
 #include "app/windows/project/form_project_count.h"
-#include "app/frame/forms_stub.h"
+#include "app/frame/form_registry.h"
 #include "app/frame/main_form.h"
 #include "app/document/mdi_child.h"
 #include "app/translation/window_text.h"

@@ -11,7 +11,7 @@
 #include "app/dialogs/print_out_win.h"
 #include "app/windows/project/form_project.h"
 #include "app/windows/project/form_project_web.h"
-#include "app/frame/forms_stub.h"
+#include "app/frame/form_registry.h"
 #include "app/frame/main_form.h"
 #include "app/document/mdi_child.h"
 #include "dizov/engine/engine.h"

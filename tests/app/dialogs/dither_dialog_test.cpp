@@ -3,7 +3,7 @@
 #include <QComboBox>
 #include <QLabel>
 
-#include "app/frame/forms_stub.h"
+#include "app/frame/form_registry.h"
 #include "dizov/input/corvan_manager.h"
 #include "dizov/model/dizov_system.h"
 #include "kelm/filter/dither.h"

@@ -3,7 +3,7 @@
 #include <QComboBox>
 #include <QLabel>
 
-#include "app/frame/forms_stub.h"
+#include "app/frame/form_registry.h"
 #include "tests/app/mdi_child_fixture.h"
 
 namespace app_test {

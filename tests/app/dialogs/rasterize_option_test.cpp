@@ -7,7 +7,7 @@
 #include <QLineEdit>
 
 #include "app/document/canvas_commands.h"
-#include "app/frame/forms_stub.h"
+#include "app/frame/form_registry.h"
 #include "app/windows/tool_form.h"
 #include "kelm/base/config_file.h"
 #include "tests/app/mdi_child_fixture.h"

@@ -10,7 +10,7 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 
-#include "app/frame/forms_stub.h"
+#include "app/frame/form_registry.h"
 #include "app/windows/tool_form.h"
 #include "dizov/undo/undo.h"
 #include "kelm/base/config_file.h"

@@ -7,7 +7,7 @@
 #include <QMdiSubWindow>
 #include <QStandardPaths>
 
-#include "app/frame/forms_stub.h"
+#include "app/frame/form_registry.h"
 #include "app/document/save_companions.h"
 #include "dizov/file/vli_pack.h"
 #include "dizov/model/message_text.h"

@@ -61,6 +61,10 @@ TEST_F(StartUp, WindowsAreCreatedInOrderAndTheLastStartsTheTimers) {
   ASSERT_NE(FormLast, nullptr);
   EXPECT_EQ(FormLast->windowTitle(), QStringLiteral("FormLast"));
   EXPECT_FALSE(FormLast->isVisible());
+  // The empty tile form no command opens keeps its own caption.
+  ASSERT_NE(FormNewTile, nullptr);
+  EXPECT_EQ(FormNewTile->windowTitle(), QStringLiteral("タイル状に並べて新規作成"));
+  EXPECT_FALSE(FormNewTile->isVisible());
   EXPECT_TRUE(MainForm->Started);
   struct Timer {
     QTimer* timer;

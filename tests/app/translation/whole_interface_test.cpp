@@ -37,7 +37,7 @@
 #include "app/windows/project/form_page_add.h"
 #include "app/windows/form_palette.h"
 #include "app/windows/project/form_project.h"
-#include "app/frame/forms_stub.h"
+#include "app/frame/form_registry.h"
 #include "app/frame/main_form.h"
 #include "app/translation/main_text.h"
 #include "app/document/mdi_child.h"
@@ -406,6 +406,7 @@ const WiKept kWiKept[] = {
     {"FormFilterChromaticAbe", "*", "no translation function"},
     {"FormNombreAdjust", "*", "no translation function"},
     {"FormGradEditName", "*", "no translation function"},
+    {"FormNewTile", "*", "no translation function: the empty form's caption"},
     // Controls no table lists keep their design texts.
     {"FormPalette", "SpeedButtonAdd", "the palette window's speed buttons keep their hints"},
     {"FormPalette", "SpeedButtonDelete", "the palette window's speed buttons keep their hints"},

@@ -20,7 +20,7 @@
 #include "app/windows/project/form_page_add.h"
 #include "app/windows/project/form_project.h"
 #include "app/windows/project/form_project_nombre.h"
-#include "app/frame/forms_stub.h"
+#include "app/frame/form_registry.h"
 #include "dizov/engine/engine.h"
 #include "dizov/engine/engine_overlay.h"
 #include "kelm/ui/project_view.h"

@@ -15,7 +15,7 @@
 
 #include "app/windows/brush/form_brush.h"
 #include "app/windows/control/form_control.h"
-#include "app/frame/forms_stub.h"
+#include "app/frame/form_registry.h"
 #include "app/windows/form_toolbar.h"
 #include "dizov/engine/engine.h"
 #include "dizov/input/corvan_manager.h"
