@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "dizov/engine/engine.h"
 #include "dizov/engine/engine_cms.h"
@@ -78,6 +79,7 @@ bool COpenPSD::Open(const std::wstring& path, CDizovEngine* engine, TProgressCal
   swap_ = CPSDUtil::SwapEndian();
   target_ = -1;
   hasLayerRecords_ = false;
+  cut_ = false;
   imageDataPos_ = 0;
   records_.clear();
   channelList_.clear();
@@ -103,7 +105,12 @@ bool COpenPSD::Open(const std::wstring& path, CDizovEngine* engine, TProgressCal
   ApplyDivider(engine);
   if (target_ >= 0) engine->SetActive(target_);
   else engine->SetActive(std::max(engine->LayerNum() - 1, 0));
-  valid_ = merged && !file_.ReadFailed() && file_.Pos() == fileSize_;
+  // A 16-bit file is valid without its merged image ending the file: the skip cannot size its
+  // deflated data (one stream may hold every channel). A file that ran out is still not valid.
+  const int64_t pos = file_.Pos();
+  const bool cut = cut_ || file_.ReadFailed() || pos > fileSize_;
+  if (bits16_) valid_ = !cut && (merged || hasLayerRecords_);
+  else valid_ = !cut && merged && pos == fileSize_;
   file_.Close();
   if (transform_ != nullptr) {
     cmsDeleteTransform(static_cast<cmsHTRANSFORM>(transform_));
@@ -418,7 +425,10 @@ bool COpenPSD::SkipImageData(int compression) {
     return true;
   }
   if (compression == 2 || compression == 3) {
-    // Deflated channels say their length only by ending: each is inflated and dropped.
+    // Deflated channels say their length only by ending: one stream for all of them or one a
+    // channel, inflated and dropped. A stream that meets the end of the file is cut.
+    if (ReadZipPlanes(compression, nullptr, 0)) return true;
+    if (cut_) return false;
     for (int c = 0; c < channels_; ++c) {
       if (total > kPsdZipPerByte * Remaining() + 1024) return false;
       bool ok = false;
@@ -429,11 +439,46 @@ bool COpenPSD::SkipImageData(int compression) {
         CImage8 scratch(int(rowBytes), height_);
         ok = CPSDUtil::UnPackZip(file_, &scratch, uint16_t(compression));
       }
-      if (!ok) return false;
+      if (!ok) {
+        cut_ = file_.Pos() >= fileSize_;
+        return false;
+      }
     }
     return true;
   }
   return file_.Seek(total * channels_);
+}
+
+// The merged image deflated as one stream for all its channels, as the published layout has it:
+// each channel's rows go on where the one before ended, so the channels decode as one tall image.
+// The first keep planes are kept. False, with the file back where it was, for any other data;
+// a stream that met the end of the file marks the file cut.
+bool COpenPSD::ReadZipPlanes(int compression, std::vector<CImage8>* planes, int keep) {
+  const int64_t start = file_.Pos();
+  const int64_t rowBytes = layerDepth_ == 1 ? (int64_t{width_} + 7) / 8 : width_;
+  const int64_t rows = int64_t{height_} * channels_;
+  const int64_t total = rowBytes * rows * (bits16_ ? 2 : 1);
+  if (rows > std::numeric_limits<int>::max() || total > kPsdZipPerByte * Remaining() + 1024) return false;
+  const auto decode = [&](auto& tall, int64_t width) {
+    if (!tall.Resize(int(width), int(rows)) || !CPSDUtil::UnPackZip(file_, &tall, uint16_t(compression))) {
+      return false;
+    }
+    for (int c = 0; c < keep; ++c) {
+      CImage8& plane = (*planes)[size_t(c)];
+      if (!plane.Resize(int(rowBytes), height_)) return false;
+      const auto* src = tall.PixelAddress(0, c * height_);
+      // Of a 16-bit sample the layer takes the high byte.
+      for (int64_t i = 0; i < rowBytes * height_; ++i) plane.Pixels()[i].v = uint8_t(src[i].v >> (bits16_ ? 8 : 0));
+    }
+    return true;
+  };
+  CImage16 wide;
+  CImage8 narrow;
+  if (bits16_ ? decode(wide, width_) : decode(narrow, rowBytes)) return true;
+  if (file_.Pos() >= fileSize_) cut_ = true;
+  file_.SeekSet();
+  file_.Seek(start);
+  return false;
 }
 
 bool COpenPSD::ReadImageDataBlock(CDizovEngine* engine, TProgressCallback callback) {
@@ -454,7 +499,10 @@ bool COpenPSD::ReadImageDataBlock(CDizovEngine* engine, TProgressCallback callba
   std::vector<CImage8> planes(4);
   int made = 0;
   bool ok = true;
-  for (int c = 0; c < used && ok; ++c) {
+  if ((compression == 2 || compression == 3) && channels_ > 1 && ReadZipPlanes(compression, &planes, used)) {
+    made = used;
+  }
+  for (int c = made; c < used && ok; ++c) {
     if (total > perByte * Remaining() + 1024 || !planes[size_t(c)].Resize(int(rowBytes), h)) {
       ok = false;
       break;

@@ -44,7 +44,8 @@ class COpenPSD {
 
   // In: let each layer take the smallest kind that holds its pixels.
   bool optimizeLayer = false;
-  // Out: the merged-image pass ended exactly at the end of the file.
+  // Out: the merged-image pass ended exactly at the end of the file; for a 16-bit file, the
+  // file did not run out before the end of what was read.
   bool Valid() const { return valid_; }
   // Out: kCmsNoProfile and kCmsNotOnDisplay.
   int CmsFlags() const { return cmsFlags_; }
@@ -92,6 +93,7 @@ class COpenPSD {
   bool DecodeChannel(Plain& image, int w, int h, int64_t start, int64_t end);
   bool ReadImageDataBlock(CDizovEngine* engine, TProgressCallback callback);
   bool SkipImageData(int compression);
+  bool ReadZipPlanes(int compression, std::vector<CImage8>* planes, int keep);
   void ApplyDivider(CDizovEngine* engine);
 
   // Big-endian reads; past the end of the file they give 0 and leave ReadFailed set.
@@ -119,6 +121,7 @@ class COpenPSD {
   uint8_t palette_[768] = {};
   int target_ = -1;
   bool hasLayerRecords_ = false;
+  bool cut_ = false;  // the merged image met the end of the file
   int64_t imageDataPos_ = 0;
   std::vector<Record> records_;
   std::vector<Channel> channelList_;

@@ -141,7 +141,8 @@ def layer_info(layers, bps, count=None):
 
 
 def psd(w, h, mode=3, depth=8, nchan=None, resources=b'', palette=b'', layers=None, lr16=False,
-        merged=None, merged_comp=0, signature=b'8BPS', version=1, layer_section=None, tail=b'', row_tail=b''):
+        merged=None, merged_comp=0, signature=b'8BPS', version=1, layer_section=None, tail=b'', row_tail=b'',
+        merged_streams='per'):
     bps = 2 if depth == 16 else 1
     if merged is None:
         merged = []
@@ -167,6 +168,11 @@ def psd(w, h, mode=3, depth=8, nchan=None, resources=b'', palette=b'', layers=No
     if merged_comp == 1:
         rows = [packbits(plane[y * row:(y + 1) * row]) + row_tail for plane in merged for y in range(h)]
         out += b''.join(struct.pack('>H', len(r)) for r in rows) + b''.join(rows)
+    elif merged_comp in (2, 3) and merged_streams == 'one':
+        # One deflate stream for every channel: the planes follow each other as one tall image.
+        out += encode_channel(b''.join(merged), w, h * len(merged), merged_comp, bps)[2:]
+    elif merged_comp in (2, 3):
+        out += b''.join(encode_channel(plane, w, h, merged_comp, bps)[2:] for plane in merged)
     else:
         out += b''.join(merged)
     return out + tail
@@ -280,6 +286,18 @@ def cases():
         {'rect': (1, 2, 9, 18), 'channels': [(k - 1, ramp(16, 8, k, 2), 2) for k in range(4)] +
          [(-2, ramp(4, 2, 7, 2), 0)], 'mask': (0, 0, 2, 4, 0, 0)}],
         lr16=True, merged=[ramp(20, 10, k, 2) for k in range(3)])
+    # 16-bit files whose merged image is deflated as one stream for all channels or one stream a
+    # channel, with and without prediction, layered (raw and PackBits layer channels) and flat.
+    merged16 = [ramp(20, 10, k, 2) for k in range(3)]
+    layers16 = [{'rect': (0, 0, 10, 20), 'channels': [(k - 1, ramp(20, 10, k + 4 * comp, 2), comp) for k in range(4)]}
+                for comp in (0, 1)]
+    for comp in (2, 3):
+        for streams in ('one', 'per'):
+            c['lr16_zip%d_%s' % (comp, streams)] = psd(20, 10, depth=16, layers=layers16, lr16=True, merged=merged16,
+                                                       merged_comp=comp, merged_streams=streams)
+            c['flat16_zip%d_%s' % (comp, streams)] = psd(20, 10, depth=16, merged=merged16, merged_comp=comp,
+                                                         merged_streams=streams)
+    c['flat8_zip2_one'] = psd(20, 10, merged=[ramp(20, 10, k) for k in range(3)], merged_comp=2, merged_streams='one')
     # Records the pixel pass must get past: none of its channels, a real user mask (-3) of its own
     # 2 x 3 rectangle (6 samples, not the layer's 200), a spot channel, then a plain layer whose
     # pixels must still be right.

@@ -399,6 +399,49 @@ TEST_F(PsdOpen, SixteenBitLayersByTheirHighByte) {
   EXPECT_EQ(r->L(3)->Mask()->image.PixelGet(10, 5).v, 65535);
 }
 
+// A 16-bit file is valid whether its merged image is deflated as one stream for all channels (as
+// the published layout has it) or one stream a channel: layered, the skip cannot size that data;
+// flat, the merged image is read whole either way.
+TEST_F(PsdOpen, SixteenBitFilesAreValidWhateverTheirMergedImage) {
+  const auto merged = [](int x, int y) {
+    return TBpp32{uint8_t(PsdRamp16(x, y, 2) >> 8), uint8_t(PsdRamp16(x, y, 1) >> 8),
+                  uint8_t(PsdRamp16(x, y, 0) >> 8), 255};
+  };
+  for (const char* prefix : {"lr16_", "flat16_"}) {
+    for (const char* kind : {"zip2_one", "zip2_per", "zip3_one", "zip3_per"}) {
+      const std::string name = std::string(prefix) + kind;
+      SCOPED_TRACE(name);
+      auto r = Open(name);
+      ASSERT_TRUE(r->ok);
+      EXPECT_TRUE(r->reader.Valid());
+      if (name[0] == 'f') {
+        ASSERT_EQ(r->engine.LayerNum(), 1);
+        for (int y = 0; y < 10; ++y) {
+          for (int x = 0; x < 20; ++x) ASSERT_EQ(r->L(0)->img32.PixelGet(x, y), merged(x, y)) << x << "," << y;
+        }
+        continue;
+      }
+      // Raw and PackBits layer channels: -1, 0, 1, 2 seeded 4k to 4k + 3.
+      ASSERT_EQ(r->engine.LayerNum(), 2);
+      for (int k = 0; k < 2; ++k) {
+        for (int y = 0; y < 10; ++y) {
+          for (int x = 0; x < 20; ++x) {
+            const auto at = [&](int s) { return uint8_t(PsdRamp16(x, y, 4 * k + s) >> 8); };
+            ASSERT_EQ(r->L(k)->img32.PixelGet(x, y), PsdKept(TBpp32{at(3), at(2), at(1), at(0)}))
+                << k << ": " << x << "," << y;
+          }
+        }
+      }
+    }
+  }
+  // The same one stream at 8 bits fills the layer too.
+  auto r = Open("flat8_zip2_one");
+  ASSERT_TRUE(r->ok);
+  EXPECT_TRUE(r->reader.Valid());
+  EXPECT_EQ(r->L(0)->img32.PixelGet(3, 2),
+            (TBpp32{uint8_t(PsdRamp(3, 2, 2)), uint8_t(PsdRamp(3, 2, 1)), uint8_t(PsdRamp(3, 2, 0)), 255}));
+}
+
 TEST_F(PsdOpen, RecordsThePixelPassMustGetPast) {
   auto r = Open("skips");
   ASSERT_TRUE(r->ok);
@@ -512,7 +555,8 @@ TEST_F(PsdOpen, MalformedFilesAreReadOnlyAsFarAsTheyAreSound) {
   EXPECT_FALSE(r->reader.Valid());
 
   // Every fixture cut short at many lengths: nothing crashes, and the read is never complete.
-  for (const char* name : {"res", "comp", "masks", "lr16", "cmyk_layers", "flat_rgb_rle", "folders", "props"}) {
+  for (const char* name : {"res", "comp", "masks", "lr16", "cmyk_layers", "flat_rgb_rle", "folders", "props",
+                           "lr16_zip2_one", "lr16_zip3_per", "flat16_zip2_one"}) {
     const std::vector<uint8_t> whole = dir_->Read(std::string(name) + ".psd");
     for (size_t cut = 0; cut < whole.size(); cut += 1 + whole.size() / 25) {
       const std::wstring path =
