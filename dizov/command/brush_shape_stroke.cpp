@@ -166,4 +166,23 @@ void EventFillBrush(CDizovEvent* ev, const std::vector<CVector2<double>>& path, 
   b.SetFirstDraw(true);
 }
 
+void EventFillBrush_Debug(CDizovEvent* ev, const std::vector<CVector2<double>>& path) {
+  if (ev == nullptr || ev->busy || path.size() < 2) return;
+  CDizovEngine* e = ev->Engine();
+  CDizovLayer* l = e != nullptr ? e->ActiveLayer() : nullptr;
+  if (l == nullptr) return;
+  if (l->Is32Bpp()) {
+    std::vector<CVector2<double>> smooth;
+    CCatmullRom::CreateStroke(path, smooth);
+    for (const CVector2<double>& p : smooth) {
+      // Off-layer points (and NaN) are dropped before they are turned into integers.
+      if (!(p.x > -1 && p.x < l->Width() && p.y > -1 && p.y < l->Height())) continue;
+      l->img32.PixelSet(int(p.x), int(p.y), TBpp32::FromValue(0xFF000000u));
+    }
+    l->OnUpdate();
+  }
+  CDizovAct::LayerEdit(ev->View(), l);
+  e->Edit();
+}
+
 }  // namespace kelm::command

@@ -24,5 +24,10 @@ std::vector<double> BrushShapePressures(int m, bool taper);
 void EventFillBrush(CDizovEvent* ev, const std::vector<CVector2<double>>& path, bool taper,
                     bool smoothing);
 
+// A developer aid: the path's Catmull-Rom points set opaque black in a 32-bit layer (canvas
+// coordinates truncated, no layer offset), then the whole-layer after-edit step; no undo step.
+// Nothing while busy or with fewer than 2 points.
+void EventFillBrush_Debug(CDizovEvent* ev, const std::vector<CVector2<double>>& path);
+
 }  // namespace command
 }  // namespace kelm

@@ -427,6 +427,8 @@ void ListShape(CDizovEvent* ev, TFillPoints& points, TListKind kind, TBpp32 colo
 
 }  // namespace
 
+bool _CanEventFill(const CDizovEvent*) { return true; }
+
 void FillThroughCoverage(CDizovEvent* ev, CDizovLayer* layer, CImageTile<CImage8, 128>& coverage,
                          TBpp32 colour) {
   CDizovViewBase* view = ev->View();

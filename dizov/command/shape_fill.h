@@ -59,5 +59,8 @@ void EventFillFrame(CDizovEvent* ev, TFillPoints& points, TBpp32 colour, int opa
 void FillThroughCoverage(CDizovEvent* ev, CDizovLayer* layer, CImageTile<CImage8, 128>& coverage,
                          TBpp32 colour);
 
+// Whether the shape fills can run: always, whatever the context.
+bool _CanEventFill(const CDizovEvent* ev);
+
 }  // namespace command
 }  // namespace kelm

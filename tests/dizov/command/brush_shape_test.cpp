@@ -188,6 +188,62 @@ TEST(BrushShapeStroke, Refusals) {
   }
 }
 
+// The developer plot: the smoothed path's points opaque black in a 32-bit layer, at canvas
+// coordinates whatever the layer's offset, and no undo step; other kinds only get the after-edit
+// step; busy or a single point does nothing.
+TEST(BrushShapeStroke, DebugPlotSetsThePathsPointsBlack) {
+  struct Case {
+    const char* name;
+    TLayerType kind;
+    bool busy;
+    Points path;
+    bool edited, plotted;
+  };
+  const Case cases[] = {
+      {"32-bit", LAYER_32BPP, false, {{20.7, 60.2}, {140, 60.9}}, true, true},
+      // Points past the layer are dropped, the ones on it are plotted.
+      {"past the layer", LAYER_32BPP, false, {{-400, 60.5}, {600, 60.5}}, true, true},
+      {"8-bit", LAYER_8BPP, false, {{20.7, 60.2}, {140, 60.9}}, true, false},
+      {"busy", LAYER_32BPP, true, {{20.7, 60.2}, {140, 60.9}}, false, false},
+      {"one point", LAYER_32BPP, false, {{20.7, 60.2}}, false, false},
+  };
+  const TBpp32 black = TBpp32::FromValue(0xFF000000u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShapeStrokeDoc d(c.kind);
+    CDizovLayer* l = d.Active();
+    l->SetOffset(10, 5);
+    d.e->edit = false;
+    d.ev->busy = c.busy;
+    const std::vector<uint64_t> before = d.LayerState();
+    cmd::EventFillBrush_Debug(d.ev, c.path);
+    EXPECT_EQ(d.Undo()->count, 0);
+    EXPECT_EQ(d.e->IsEdit(), c.edited);
+    if (!c.plotted) {
+      EXPECT_EQ(d.LayerState(), before);
+      continue;
+    }
+    // Truncated toward zero and not moved by the offset: every plotted pixel on row 60 between
+    // the ends, and ends on the layer plotted themselves.
+    const int from = std::max(int(c.path[0].x), 0), to = std::min(int(c.path[1].x), kShapeStrokeW - 1);
+    if (c.path[0].x >= 0) {
+      EXPECT_EQ(l->img32.PixelGet(from, 60), black);
+    }
+    if (c.path[1].x < kShapeStrokeW) {
+      EXPECT_EQ(l->img32.PixelGet(to, 60), black);
+    }
+    int plotted = 0;
+    for (int y = 0; y < kShapeStrokeH; ++y) {
+      for (int x = 0; x < kShapeStrokeW; ++x) {
+        if (l->img32.PixelGet(x, y) != black) continue;
+        ++plotted;
+        EXPECT_TRUE(y == 60 && x >= from && x <= to) << x << "," << y;
+      }
+    }
+    EXPECT_GT(plotted, 2);
+  }
+}
+
 // With the transparent colour the brush configuration turns the engine into an eraser, also
 // after a stroke that left it off.
 TEST(BrushShapeStroke, TransparentColourErases) {

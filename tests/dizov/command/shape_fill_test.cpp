@@ -280,6 +280,16 @@ TEST(ShapeFill, EachTargetTakesItsPathAndUndoRoundTrips) {
   }
 }
 
+// The capability test says yes even where the fills themselves refuse to draw.
+TEST(ShapeFill, CanFillAnswersYesInEveryContext) {
+  EXPECT_TRUE(cmd::_CanEventFill(nullptr));
+  AreaDoc d(64, 64, {{LAYER_32BPP}});
+  EXPECT_TRUE(cmd::_CanEventFill(d.ev));
+  d.ev->busy = true;
+  d.Active()->SetLocked(true);
+  EXPECT_TRUE(cmd::_CanEventFill(d.ev));
+}
+
 TEST(ShapeFill, TransparentColourErasesThroughTheCoverage) {
   AreaDoc d(kShapeW, kShapeH, {{LAYER_32BPP}});
   Paint(d.Active()->img32, NRECT(0, 0, kShapeW, kShapeH), TBpp32::FromValue(0xFF336699u));
