@@ -780,7 +780,9 @@ int CDizovUndoAct::UndoRedo(int direction, CDizovEngine* e, CDizovViewBase* view
   // ends the open edit, field and copies together, so a later stroke or reopened edit never
   // starts from displacement left over from another one.
   if (t != UNDO_LAYER_LIQUIFY && t != UNDO_LAYER_LIQUIFY_DONE) e->ClearLiquifyBuffer();
-  // The vector objects carry no cut state yet, so there is none to reset here.
+  // Cut marks name objects of the history's old state: after any step they would point at
+  // objects that are no longer what was cut.
+  e->InitCutState();
   if (!apply.partial && view != nullptr) {
     view->AddDirty();
     view->UpdateView();

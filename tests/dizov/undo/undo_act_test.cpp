@@ -229,6 +229,51 @@ TEST(UndoApply, KindOutsideTheTableAppliesNothingButRunsTheTail) {
   EXPECT_EQ(d.view.calls, Calls({"AddDirty", "UpdateView"}));
 }
 
+// Every step, of any kind and either direction, clears the cut marks of every vector object.
+TEST(UndoApply, EveryStepClearsTheObjectsCutMarks) {
+  ActDoc d;
+  d.engine.AddLayerVector(nullptr, false, false);
+  std::vector<CDizovVector*> objects;
+  int first = -1;
+  for (int i = 0; i < d.engine.LayerNum(); ++i) {
+    if (!d.L(i)->IsVector()) continue;
+    if (first < 0) first = i;
+    for (int k = 0; k < 2; ++k) {
+      objects.push_back(d.engine.AddVector(d.L(i), -1));
+      ASSERT_NE(objects.back(), nullptr);
+      objects.back()->SetRect(10 * k, 20, 5, 5);
+    }
+  }
+  ASSERT_EQ(objects.size(), 4u);
+  d.L(first)->Vector().Select({0});
+  const auto markAll = [&] {
+    for (CDizovVector* v : objects) v->prop.cut = true;
+  };
+  const auto anyMarked = [&] {
+    for (CDizovVector* v : objects) {
+      if (v->prop.cut) return true;
+    }
+    return false;
+  };
+  const std::function<void()> pushes[] = {
+      [&] { d.undo.PushUndoVectorMoves(*d.L(first), first, 2, 0, "move"); },
+      [&] {
+        CUndoData* u = d.undo.BeforePush();
+        u->type = TUndoType(50);
+        d.undo.AfterPush();
+      },
+  };
+  for (const auto& push : pushes) {
+    push();
+    markAll();
+    d.Undo();
+    EXPECT_FALSE(anyMarked()) << "undo, kind " << d.kind;
+    markAll();
+    d.Redo();
+    EXPECT_FALSE(anyMarked()) << "redo, kind " << d.kind;
+  }
+}
+
 TEST(UndoApply, VectorMovesAreTruncatedTowardZero) {
   ActDoc d;
   CDizovVector* v = d.engine.AddVector(d.L(5), -1);
