@@ -310,13 +310,8 @@ bool CDizovFileVLP::OpenLayer(CImage32* image, const std::wstring& path, int ind
   if (!Open(&doc, path, nullptr, &info, nullptr)) return false;
   CDizovLayer* layer = doc.LayerAt(index);
   if (layer == nullptr) return false;
-  // ---- Layered tip documents: their 64-, 8- and 1-bit layers are tips too ----
-  const TLayerType kind = layer->Type();
-  if (kind == LAYER_64BPP || kind == LAYER_8BPP || kind == LAYER_1BPP) {
-    doc.ConvertLayerTo32bpp(layer, nullptr);
-  }
-  // ----
-  if (!layer->Type32()) return false;
+  // Any kind is a tip: its pixels, rendering or nothing at all, as a 32-bit layer shows them.
+  doc.ConvertLayerTo32bpp(layer, nullptr);
   layer->img32.Export(image);
   if (count != nullptr) *count = doc.LayerNum();
   return true;

@@ -69,6 +69,60 @@ TEST(VliPackDocument, SaveOpenInfoAndLayer) {
 }
 
 // Layers are decoded on several threads: the result is the same at every thread limit.
+// Every kind of layer reads as an image: the 32-bit layer the document makes of it.
+TEST(VliPackDocument, OpenLayerConvertsEveryKind) {
+  TempFolder folder("vlipacklayer");
+  Doc a;
+  CDizovLayer* density = a.Add(LAYER_8BPP, 1, L"8");
+  density->SetColor(TBpp32::FromValue(0xFF102030u));
+  for (int y = 20; y < 60; ++y) {
+    for (int x = 10; x < 40; ++x) density->img8.PixelSet(x, y, TBpp8{128});
+  }
+  CDizovLayer* vector = a.Add(LAYER_VECTOR, 2, L"vector");
+  CDizovVector* v = a.engine.AddVector(vector, -1);
+  ASSERT_NE(v, nullptr);
+  v->prop.type = VECTOR_RECT;
+  v->prop.color = TBpp32::FromValue(0xFF0000FFu);
+  v->prop.visible = true;
+  v->SetRect(100, 50, 40, 30);
+  a.Add(LAYER_FOLDER, 3, L"folder");
+  a.Add(LAYER_PEN, 7, L"pen");
+  Paint(*a.Add(LAYER_64BPP, 5, L"64"), 5);
+  Paint(*a.Add(LAYER_32BPP, 6, L"32"), 6);
+  const std::wstring path = folder.Wide("kinds.vlp");
+  CVLISaveInfo info;
+  ASSERT_TRUE(CDizovFileVLP::Save(&a.engine, path, &info));
+  // The same document opened and each layer made 32-bit in memory.
+  Doc b;
+  CVLIOpenInfo open;
+  ASSERT_TRUE(CDizovFileVLP::Open(&b.engine, path, nullptr, &open, nullptr));
+  ASSERT_EQ(b.engine.LayerNum(), 6);
+  for (int i = 0; i < b.engine.LayerNum(); ++i) {
+    SCOPED_TRACE(i);
+    CImage32 image;
+    int count = -1;
+    ASSERT_TRUE(CDizovFileVLP::OpenLayer(&image, path, i, &count));
+    EXPECT_EQ(count, 6);
+    b.engine.ConvertLayerTo32bpp(b.L(i), nullptr);
+    const auto& want = b.L(i)->img32;
+    ASSERT_EQ(image.Width(), want.Width());
+    ASSERT_EQ(image.Height(), want.Height());
+    for (int y = 0; y < image.Height(); y += 3) {
+      for (int x = 0; x < image.Width(); x += 3) ASSERT_EQ(image.PixelGet(x, y), want.PixelGet(x, y)) << x << "," << y;
+    }
+  }
+  // The density in its colour, the object's rectangle, and nothing outside them.
+  CImage32 image;
+  int count = 0;
+  ASSERT_TRUE(CDizovFileVLP::OpenLayer(&image, path, 0, &count));
+  EXPECT_EQ(image.PixelGet(20, 30).a, 128);
+  EXPECT_EQ(image.PixelGet(20, 30).r, 0x10);
+  EXPECT_EQ(image.PixelGet(5, 5).a, 0);
+  ASSERT_TRUE(CDizovFileVLP::OpenLayer(&image, path, 1, &count));
+  EXPECT_EQ(image.PixelGet(120, 65), TBpp32::FromValue(0xFF0000FFu));
+  EXPECT_EQ(image.PixelGet(90, 65).a, 0);
+}
+
 TEST(VliOpenThreads, SameDocumentAtEveryLimit) {
   TempFolder folder("vliopenthreads");
   Doc a(700, 500);
