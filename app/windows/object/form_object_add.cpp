@@ -262,7 +262,12 @@ void TFormObjectAddPolygon::TrackBarChange() {
 bool TFormObjectAddPolygon::GetGear(double* radius, double* ratio, int* points) const {
   *radius = Diameter.Width() * 0.5;
   *ratio = TrackBar->value() / 100.0;
-  *points = UpDown->Position();
+  // The up-down keeps its last good position while the edit shows something else: what the
+  // user sees must read as a count in the range, or there is no count.
+  bool ok = false;
+  const int typed = EditNum->text().trimmed().toInt(&ok);
+  if (!ok || typed < UpDown->Min() || typed > UpDown->Max()) return false;
+  *points = typed;
   return true;
 }
 

@@ -67,7 +67,8 @@ class TFormObjectAddPolygon : public shim::FormBase<QWidget> {
   ~TFormObjectAddPolygon() override;
   void FormCreate(shim::TObject* Sender) override;
   // The radius in pixels, the radius ratio (0.01 .. 1.00) and the points; false when the point
-  // count cannot be read (radius and ratio are written already).
+  // count cannot be read: the edit holds no whole number from 3 to 200 (radius and ratio are
+  // written already, the points are not).
   bool GetGear(double* radius, double* ratio, int* points) const;
   // The picture: the star filled in the drawing colour over a checkerboard.
   void UpdateGearView();

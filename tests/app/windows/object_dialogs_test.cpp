@@ -143,6 +143,37 @@ TEST_F(ObjectDialogs, GearOutlineAndGetGear) {
   }
 }
 
+// The point count as the user typed it through the window: a whole number from 3 to 200 is the
+// count; anything else gives false, with radius and ratio written and the points left alone.
+TEST_F(ObjectDialogs, GetGearRefusesACountItCannotRead) {
+  TFormObjectAddPolygon form(nullptr);
+  form.FormCreate(&form);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  struct Case {
+    const char* typed;
+    bool ok;
+    int points;
+  };
+  const Case cases[] = {{"7", true, 7},    {"200", true, 200}, {"3", true, 3},  {"abc", false, -1},
+                        {"", false, -1},   {"2", false, -1},   {"201", false, -1}, {"4.5", false, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    form.EditNum->setFocus();
+    form.EditNum->selectAll();
+    QTest::keyClick(form.windowHandle(), Qt::Key_Backspace);
+    for (const char* k = c.typed; *k != '\0'; ++k) QTest::keyClick(form.windowHandle(), *k);
+    ASSERT_EQ(form.EditNum->text(), QString::fromLatin1(c.typed));
+    double radius = 0, ratio = 0;
+    int points = -1;
+    EXPECT_EQ(form.GetGear(&radius, &ratio, &points), c.ok);
+    EXPECT_EQ(radius, 50);
+    EXPECT_EQ(ratio, 0.5);
+    EXPECT_EQ(points, c.points);
+  }
+  form.close();
+}
+
 class ComicDialog : public velmio_test::FrameTest {
  protected:
   void SetUp() override {
