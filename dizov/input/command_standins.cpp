@@ -31,6 +31,5 @@ void ViewFilterWorkClear(CDizovView* view) {
   Record("ViewFilterWorkClear", nullptr, {});
   if (view != nullptr && view->Filter() != nullptr) view->Filter()->WorkClear();
 }
-void ViewDrawCommandClear() { Record("ViewDrawCommandClear", nullptr, {}); }
 
 }  // namespace kelm

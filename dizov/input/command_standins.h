@@ -29,7 +29,5 @@ class CDizovView;
 void ViewFilterWorkUpdate(CDizovView* view, int margin);
 void ViewFilterWorkUpdateFull(CDizovView* view);
 void ViewFilterWorkClear(CDizovView* view);
-// Empties the process-wide overlay command lists.
-void ViewDrawCommandClear();
 
 }  // namespace kelm

@@ -6,6 +6,7 @@
 
 #include "dizov/engine/engine.h"
 #include "dizov/input/command_standins.h"
+#include "kelm/image/view_draw.h"
 #include "dizov/input/corvan_manager.h"
 #include "dizov/input/event.h"
 #include "dizov/input/event_handlers.h"

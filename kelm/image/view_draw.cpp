@@ -34,6 +34,8 @@ int TruncInt(double v) {
 
 CViewDrawCommand* ViewDrawCommand() { return &Current(); }
 
+void ViewDrawCommandClear() { Current().Clear(); }
+
 void ViewDrawCommandPush() {
   CViewDrawCommand& s = Saved();
   const CViewDrawCommand& c = Current();

@@ -47,6 +47,8 @@ CViewDrawCommand* ViewDrawCommand();
 // Current set into the saved one, and back.
 void ViewDrawCommandPush();
 void ViewDrawCommandPop();
+// Empties the current set, as a release of the pointer does; the saved set stays.
+void ViewDrawCommandClear();
 
 // Queues shapes into the current set.
 class CViewDraw {

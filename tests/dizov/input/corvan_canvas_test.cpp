@@ -25,6 +25,7 @@
 #include "dizov/view/view_floating.h"
 #include "dizov/view/view_info.h"
 #include "kelm/base/sys.h"
+#include "kelm/image/view_draw.h"
 #include "kelm/stroke/tablet.h"
 
 namespace kelm {
@@ -100,6 +101,30 @@ TEST_F(CanvasTest, ButtonsByPointerKind) {
   EXPECT_EQ(canvas->GetButtonType(99), 1);  // no record: the switch's value
   m.SetSingleTouchPaint(false);
   EXPECT_EQ(canvas->GetButtonType(99), 0);
+}
+
+// A release empties the overlay shapes its drag queued and leaves the saved set, which the ants
+// timer brings back; a release of an id nobody pressed leaves them too.
+TEST_F(CanvasTest, ReleaseClearsTheQueuedOverlayShapes) {
+  ViewDrawCommandClear();
+  CViewDraw::Pixel(1, 2, CViewDraw::kBlack);
+  ViewDrawCommandPush();
+  ViewDrawCommandClear();
+  for (TT type : {TT::TOUCH_MOUSE_LEFT, TT::TOUCH_PEN, TT::TOUCH_FINGER}) {
+    SCOPED_TRACE(int(type));
+    gCorvanCanvasNow += 1000;
+    canvas->OnTouchPress(10, 10, CStylusParam(0.5), 7, type);
+    CViewDraw::Line(10, 10, 30, 12);
+    CViewDraw::Ellipse(0, 0, 8, 6);
+    canvas->OnTouchRelease(99, 99, CStylusParam(0.0), 8, type);
+    EXPECT_EQ(ViewDrawCommand()->Size(), 4u) << "no record for id 8";
+    canvas->OnTouchRelease(30, 12, CStylusParam(0.0), 7, type);
+    EXPECT_EQ(ViewDrawCommand()->Size(), 0u);
+    ViewDrawCommandPop();
+    ASSERT_EQ(ViewDrawCommand()->pixels.size(), 1u);
+    EXPECT_EQ(ViewDrawCommand()->Size(), 1u);
+    ViewDrawCommandClear();
+  }
 }
 
 TEST_F(CanvasTest, MouseGuardAfterFingerAndPenReleases) {

@@ -86,6 +86,13 @@ TEST_F(ViewDraw, EllipsesPolygonsAndTheSavedSet) {
   EXPECT_EQ(Set().Size(), 0u);
   ViewDrawCommandPop();
   EXPECT_EQ(Set().Size(), 7u);
+
+  // Clearing the current set leaves the saved one.
+  CViewDraw::Pixel(5, 6, CViewDraw::kWhite);
+  ViewDrawCommandClear();
+  EXPECT_EQ(Set().Size(), 0u);
+  ViewDrawCommandPop();
+  EXPECT_EQ(Set().Size(), 7u);
 }
 
 }  // namespace
