@@ -426,6 +426,44 @@ TEST(Objects3DList, AddDuplicateDeleteAndSelection) {
   EXPECT_TRUE(cams.Selected(0));
 }
 
+// The 3D window copies the list when it opens and copies it back when it closes: every object
+// keeps its billboard flag, set or not, and the other fields Copy carries, through both copies.
+TEST(Objects3DList, CopiesThereAndBackKeepEachObjectsBillboardFlag) {
+  CObjects3DList src;
+  const CCamera3D eye;
+  src.Add()->SetCamera(&eye);
+  SceneAddBox(&src, CObject3D::ColorDefault());
+  SceneAddPlane(&src, CObject3D::ColorStage());
+  SceneAddRoof(&src, CObject3D::ColorDefault());
+  SceneAddBox(&src, CObject3D::ColorDefault());
+  const bool flags[] = {false, true, false, true, true};
+  ASSERT_EQ(src.Num(), 5);
+  for (int i = 0; i < src.Num(); ++i) {
+    CObject3D* o = src.Get(i);
+    o->billboard = flags[i];
+    o->name = L"o" + std::to_wstring(i);
+    o->position.Set(i, 2.0 * i, -i);
+    o->rotationY = 0.25 * i;
+    o->visible = i % 2 == 0;
+  }
+  CObjects3DList window, back;
+  window.Copy(&src);
+  back.Copy(&window);
+  for (const CObjects3DList* list : {&window, &back}) {
+    ASSERT_EQ(list->Num(), src.Num());
+    for (int i = 0; i < src.Num(); ++i) {
+      SCOPED_TRACE(i);
+      const CObject3D* o = list->Get(i);
+      EXPECT_EQ(o->billboard, flags[i]);
+      EXPECT_EQ(o->type, src.Get(i)->type);
+      EXPECT_EQ(o->name, src.Get(i)->name);
+      EXPECT_EQ(o->position, src.Get(i)->position);
+      EXPECT_EQ(o->rotationY, src.Get(i)->rotationY);
+      EXPECT_EQ(o->visible, src.Get(i)->visible);
+    }
+  }
+}
+
 TEST(Objects3DList, CopyAfterEditCountersAndStage) {
   CObjects3DList src;
   const CCamera3D eye;
