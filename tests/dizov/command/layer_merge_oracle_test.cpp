@@ -119,5 +119,55 @@ TEST(LayerMergeOracle, MergeDownAndMergeAllMatchAlphaComposite) {
   EXPECT_LE(all3, 3);
 }
 
+// The image merge-all gives under its options: the background colour under everything only
+// with the background option; a hidden layer never in it, kept or not; a text layer and a vector
+// layer's text object left out exactly when text is kept.
+TEST(LayerMergeOracle, MergeAllImageFollowsItsOptions) {
+  const TBpp32 red{0, 0, 255, 255}, green{0, 255, 0, 255}, blue{255, 0, 0, 255}, white{255, 255, 255, 255};
+  const TBpp32 bg{40, 160, 220, 255};
+  struct Case {
+    CLayerMergeInfo info;
+    int layers;  // after the merge
+  };
+  const Case cases[] = {
+      {{false, false, true}, 1}, {{false, false, false}, 1}, {{true, false, true}, 2},
+      {{false, true, true}, 3},  {{true, true, false}, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.info.keepHidden) + std::to_string(c.info.keepText) +
+                 std::to_string(c.info.withBackground));
+    StackDoc d(100, 100, {{LAYER_32BPP}, {LAYER_32BPP}, {LAYER_TEXT}, {LAYER_VECTOR}});
+    d.engine.checkerBG = false;
+    d.engine.bgColor = bg;
+    Paint(d.L(0)->img32, NRECT(40, 40, 10, 10), red);
+    Paint(d.L(1)->img32, NRECT(60, 40, 10, 10), green);
+    d.L(1)->SetVisible(false);
+    Paint(d.L(2)->img32, NRECT(40, 60, 10, 10), blue);
+    CDizovVector* text = d.engine.AddVector(d.L(3), 0);
+    text->SetText(L"a");
+    text->prop.type = VECTOR_TEXT;
+    CDizovVector* shape = d.engine.AddVector(d.L(3), 1);
+    shape->prop.type = VECTOR_RECT;
+    shape->prop.color = white;
+    shape->prop.visible = true;
+    shape->SetRect(80, 80, 10, 10);
+    d.L(3)->OnUpdate();
+    const TBpp32 textPixel = d.L(2)->img32.PixelGet(45, 65);
+    ASSERT_EQ(textPixel, blue);
+
+    ASSERT_TRUE(command::EventLayerMergeAll(&d.ev, c.info));
+    ASSERT_EQ(d.engine.LayerNum(), c.layers);
+    const auto& merged = d.L(0)->img32;
+    const TBpp32 under = c.info.withBackground ? bg : TBpp32{};
+    EXPECT_EQ(merged.PixelGet(95, 5), under) << "nothing drawn";
+    EXPECT_EQ(merged.PixelGet(45, 45), red);
+    EXPECT_EQ(merged.PixelGet(65, 45), under) << "hidden";
+    EXPECT_EQ(merged.PixelGet(45, 65), c.info.keepText ? under : blue) << "text layer";
+    EXPECT_EQ(merged.PixelGet(85, 85), white) << "the vector layer's shape";
+    EXPECT_EQ(d.engine.checkerBG, c.info.withBackground);
+    EXPECT_EQ(d.engine.bgColor, c.info.withBackground ? TBpp32{} : bg);
+  }
+}
+
 }  // namespace
 }  // namespace kelm
