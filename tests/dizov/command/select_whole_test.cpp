@@ -65,6 +65,35 @@ TEST(SelectWholeGrow, OnePixelBecomesASquareOrADisc) {
   }
 }
 
+// The refresh after a grow covers what the grow added, also in cells that held nothing before:
+// the document's copy of the selection and the first mipmap level follow the grown mask.
+TEST(SelectWholeGrow, RefreshCoversTheGrownArea) {
+  for (bool round : {false, true}) {
+    SCOPED_TRACE(round);
+    SelectDoc d(400, 300);
+    for (int y = 125; y < 127; ++y) {
+      for (int x = 125; x < 127; ++x) d.Mask().PixelSet(x, y, TBpp8{255});
+    }
+    d.Sel()->OnUpdate();
+    d.e->UpdateCopySelect();
+    command::EventSelectExtend(d.ev, 9, round, nullptr);
+    // The grown square reaches into the three cells beside, below and diagonally.
+    ASSERT_EQ(d.Mask().PixelGet(134, 134).v, round ? 0 : 255);
+    ASSERT_EQ(d.Mask().PixelGet(130, 130).v, 255);
+    for (int y = 0; y < d.H(); ++y) {
+      for (int x = 0; x < d.W(); ++x) {
+        ASSERT_EQ(d.e->copySelect.PixelGet(x, y).v, d.Mask().PixelGet(x, y).v) << x << "," << y;
+      }
+    }
+    const auto* level = d.Sel()->mipmap.Level(1);
+    ASSERT_NE(level, nullptr);
+    for (const NPOS p : {NPOS{65, 65}, NPOS{62, 66}, NPOS{66, 62}}) {
+      EXPECT_EQ(level->PixelGet(p.x, p.y).v, 255) << p.x << "," << p.y;
+    }
+    EXPECT_EQ(level->PixelGet(70, 70).v, 0);
+  }
+}
+
 // Every command as one step holding the kind before it; undo and redo give both states back.
 TEST(SelectWholeUndo, EveryCommandIsOneStepWithItsKind) {
   struct Case {
