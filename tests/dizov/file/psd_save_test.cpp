@@ -3,6 +3,7 @@
 // parser and by psd-tools, Pillow and ImageMagick (psd_oracle.py), the document put back after
 // an export, and failures.
 #include <gtest/gtest.h>
+#include <lcms2.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "dizov/engine/engine_cms.h"
 #include "dizov/engine/engine_raster.h"
 #include "dizov/engine/raster_option.h"
 #include "dizov/file/psd_misc.h"
@@ -575,6 +577,66 @@ TEST(PsdLayered, RecordsByteByByte) {
   for (const auto& codes : raw.channelCodes)
     for (uint16_t c : codes) EXPECT_EQ(c, 0);
   EXPECT_EQ(raw.compression, 0);
+}
+
+// A text layer's record lies where the text image shows: moved by the layer's offset and by the
+// text's own offset.
+TEST(PsdLayered, TextLayerRecordTakesTheTextsOwnOffset) {
+  TempFolder folder("psd_text_offset");
+  Doc d(40, 30);
+  CDizovLayer* base = d.Add(LAYER_32BPP, 1, L"base");
+  base->img32.PixelSet(0, 0, TBpp32{1, 2, 3, 255});
+  CDizovLayer* text = d.Add(LAYER_TEXT, 2, L"text");
+  for (int y = 1; y < 4; ++y) {
+    for (int x = 1; x < 5; ++x) text->img32.PixelSet(x, y, TBpp32{10, 20, 30, 255});
+  }
+  struct Case {
+    int layerX, layerY, textX, textY;
+  };
+  for (const Case& c : {Case{0, 0, 0, 0}, Case{3, 2, 0, 0}, Case{0, 0, 5, 4}, Case{3, 2, 5, 4}, Case{-2, 1, 6, -1}}) {
+    SCOPED_TRACE(std::to_string(c.layerX) + "," + std::to_string(c.layerY) + " " + std::to_string(c.textX) + "," +
+                 std::to_string(c.textY));
+    text->SetOffset(c.layerX, c.layerY);
+    text->Text().SetOffset(c.textX, c.textY);
+    const PsdFileInfo f = PsdParse(PsdSaveBytes(d.engine, folder, "t.psd"));
+    ASSERT_TRUE(f.ok);
+    ASSERT_EQ(f.records.size(), 2u);
+    const PsdRecordInfo& r = f.records[1];
+    const int left = 1 + c.layerX + c.textX, top = 1 + c.layerY + c.textY;
+    EXPECT_EQ((std::vector<int32_t>{r.top, r.left, r.bottom, r.right}),
+              (std::vector<int32_t>{top, left, top + 3, left + 4}));
+  }
+}
+
+// A colour-managed document carries its working RGB profile as the "ICC Profile" block, byte for
+// byte; a document without one carries no such block.
+TEST(PsdLayered, ColourManagedDocumentWritesItsProfile) {
+  TempFolder folder("psd_icc");
+  cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+  cmsUInt32Number n = 0;
+  ASSERT_TRUE(cmsSaveProfileToMem(srgb, nullptr, &n));
+  PsdBytes profile(n);
+  ASSERT_TRUE(cmsSaveProfileToMem(srgb, profile.data(), &n));
+  cmsCloseProfile(srgb);
+  for (bool layered : {true, false}) {
+    SCOPED_TRACE(layered);
+    Doc d(40, 30);
+    CDizovLayer* l = d.Add(LAYER_32BPP, 1, L"one");
+    for (int y = 0; y < 30; ++y) {
+      for (int x = 0; x < 40; ++x) l->img32.PixelSet(x, y, TBpp32{9, 8, 7, 255});
+    }
+    if (layered) d.Add(LAYER_32BPP, 2, L"two");
+    const PsdFileInfo plain = PsdParse(PsdSaveBytes(d.engine, folder, "plain.psd"));
+    ASSERT_TRUE(plain.ok);
+    EXPECT_EQ(plain.resources.count(1039), 0u);
+    ASSERT_TRUE(d.engine.CMS()->OpenProfileRGB(profile.data(), profile.size()));
+    d.engine.CMS()->SetEnabled(true);
+    const PsdFileInfo managed = PsdParse(PsdSaveBytes(d.engine, folder, "icc.psd"));
+    ASSERT_TRUE(managed.ok);
+    ASSERT_EQ(managed.resources.count(1039), 1u);
+    EXPECT_EQ(managed.resources.at(1039), profile);
+    EXPECT_EQ(managed.sectionLength != 0, layered);
+  }
 }
 
 TEST(PsdLayered, HalftoneAndLayerColourOptions) {
