@@ -458,7 +458,8 @@ bool COpenPSD::ReadZipPlanes(int compression, std::vector<CImage8>* planes, int 
   const int64_t rowBytes = layerDepth_ == 1 ? (int64_t{width_} + 7) / 8 : width_;
   const int64_t rows = int64_t{height_} * channels_;
   const int64_t total = rowBytes * rows * (bits16_ ? 2 : 1);
-  if (rows > std::numeric_limits<int>::max() || total > kPsdZipPerByte * Remaining() + 1024) return false;
+  // The inflater fills at most 2 GiB at once: a larger image is left to the per-channel read.
+  if (total > std::numeric_limits<int32_t>::max() || total > kPsdZipPerByte * Remaining() + 1024) return false;
   const auto decode = [&](auto& tall, int64_t width) {
     if (!tall.Resize(int(width), int(rows)) || !CPSDUtil::UnPackZip(file_, &tall, uint16_t(compression))) {
       return false;
