@@ -105,8 +105,8 @@ bool COpenPSD::Open(const std::wstring& path, CDizovEngine* engine, TProgressCal
   ApplyDivider(engine);
   if (target_ >= 0) engine->SetActive(target_);
   else engine->SetActive(std::max(engine->LayerNum() - 1, 0));
-  // A 16-bit file is valid without its merged image ending the file: the skip cannot size its
-  // deflated data (one stream may hold every channel). A file that ran out is still not valid.
+  // A 16-bit file is valid without its merged-image pass ending the file, as such files lay out
+  // their merged data in ways the skip cannot always size; one that ran out is still not valid.
   const int64_t pos = file_.Pos();
   const bool cut = cut_ || file_.ReadFailed() || pos > fileSize_;
   if (bits16_) valid_ = !cut && (merged || hasLayerRecords_);
