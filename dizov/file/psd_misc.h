@@ -34,6 +34,9 @@ class CPSDMisc {
   static constexpr uint16_t kResICCProfile = 1039;
   // The longest Pascal name; the "luni" block keeps the whole name.
   static constexpr int kMaxPascalName = 255;
+  // The name of the record that closes a folder, as other writers give it: readers that find it
+  // empty report the folder as damaged.
+  static constexpr const wchar_t* kDividerName = L"</Layer group>";
 
   // ---- Write side ----
   // The layer's four-byte blend key: inverse and linear dodge have none of their own and go as
@@ -55,10 +58,10 @@ class CPSDMisc {
   static void SetICCResource(CStringMerge& sm, const std::vector<uint8_t>& profile, bool swap);
 
   // The layer's name in the legacy code page as a Pascal string padded with zeros to a multiple
-  // of 4; a name past 255 bytes is cut before the character that would pass them. Null: the
-  // empty name (4 zero bytes).
+  // of 4; a name past 255 bytes is cut before the character that would pass them. Null (the
+  // record closing a folder): kDividerName.
   static void SetMBLayerNameToSM(CStringMerge& sm, const CDizovLayer* layer);
-  // The "luni" block: the whole name in UTF-16 big-endian with its unit count. Null: empty.
+  // The "luni" block: the whole name in UTF-16 big-endian with its unit count. Null: kDividerName.
   static void SetUnicodeLayerNameToSM(CStringMerge& sm, const CDizovLayer* layer, bool swap);
 
   // ---- Read side (psd_misc_read.cpp) ----

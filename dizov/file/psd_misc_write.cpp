@@ -130,14 +130,13 @@ void CPSDMisc::SetICCResource(CStringMerge& sm, const std::vector<uint8_t>& prof
 }
 
 void CPSDMisc::SetMBLayerNameToSM(CStringMerge& sm, const CDizovLayer* layer) {
+  const std::wstring name = layer != nullptr ? layer->Name() : std::wstring(kDividerName);
   std::string bytes;
-  if (layer != nullptr) {
-    // Character by character, so that a cut never splits a two-byte character.
-    for (wchar_t c : layer->Name()) {
-      const std::string one = unicode_to_sjis(std::wstring(1, c));
-      if (bytes.size() + one.size() > size_t(kMaxPascalName)) break;
-      bytes += one;
-    }
+  // Character by character, so that a cut never splits a two-byte character.
+  for (wchar_t c : name) {
+    const std::string one = unicode_to_sjis(std::wstring(1, c));
+    if (bytes.size() + one.size() > size_t(kMaxPascalName)) break;
+    bytes += one;
   }
   sm.AddBYTE(uint8_t(bytes.size()));
   sm.Add(bytes.data(), bytes.size());
@@ -145,7 +144,7 @@ void CPSDMisc::SetMBLayerNameToSM(CStringMerge& sm, const CDizovLayer* layer) {
 }
 
 void CPSDMisc::SetUnicodeLayerNameToSM(CStringMerge& sm, const CDizovLayer* layer, bool swap) {
-  const std::u16string units = layer != nullptr ? unicode_to_utf16(layer->Name()) : std::u16string();
+  const std::u16string units = unicode_to_utf16(layer != nullptr ? layer->Name() : std::wstring(kDividerName));
   sm.Add("8BIMluni");
   sm.AddDWORD(uint32_t(4 + 2 * units.size()), swap);
   sm.AddDWORD(uint32_t(units.size()), swap);

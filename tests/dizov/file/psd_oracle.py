@@ -7,6 +7,7 @@
 #   pillow F       md5 of Pillow's merged image, and the name and box of each layer it lists
 #   magick F N     ImageMagick: identify's layer lines, md5 of 'F[i]' for i < N as RGBA
 #   cmyk F         Pillow's mode and md5 of each of its four planes
+#   tree F         psd-tools' layer tree, top first: a line per layer or group, indented by depth
 import hashlib
 import subprocess
 import sys
@@ -85,6 +86,18 @@ def magick(path, n):
         print('image', i, md5(data))
 
 
+def tree(path):
+    from psd_tools import PSDImage
+
+    def walk(group, depth):
+        for layer in reversed(list(group)):
+            name = layer.name.encode('utf-16-be', 'surrogatepass').decode('utf-16-be')
+            print('%s%s %s' % ('  ' * depth, 'group' if layer.is_group() else 'layer', name))
+            if layer.is_group():
+                walk(layer, depth + 1)
+    walk(PSDImage.open(path), 0)
+
+
 def cmyk(path):
     from PIL import Image
     im = Image.open(path)
@@ -106,3 +119,5 @@ if __name__ == '__main__':
         magick(path, int(sys.argv[3]))
     elif what == 'cmyk':
         cmyk(path)
+    elif what == 'tree':
+        tree(path)

@@ -280,9 +280,15 @@ TEST(PsdMisc, PascalAndUnicodeNames) {
   CPSDMisc::SetUnicodeLayerNameToSM(uni, &layer, true);
   const PsdBytes ab = PsdOf(uni);
   EXPECT_EQ(PsdBytes(ab.begin() + 16, ab.end()), (PsdBytes{0, 'a', 0, 'b'}));
-  CStringMerge none;
-  CPSDMisc::SetMBLayerNameToSM(none, nullptr);
-  EXPECT_EQ(PsdOf(none), (PsdBytes{0, 0, 0, 0}));
+  // No layer: the record that closes a folder, named as other writers name it.
+  CStringMerge divider;
+  CPSDMisc::SetMBLayerNameToSM(divider, nullptr);
+  EXPECT_EQ(PsdOf(divider), PsdCat({{14}, PsdText("</Layer group>"), {0}}));
+  CStringMerge dividerUni;
+  CPSDMisc::SetUnicodeLayerNameToSM(dividerUni, nullptr, true);
+  PsdBytes dividerUnits;
+  for (char c : std::string("</Layer group>")) dividerUnits.insert(dividerUnits.end(), {0, uint8_t(c)});
+  EXPECT_EQ(PsdOf(dividerUni), PsdCat({PsdText("8BIMluni"), PsdBE32(4 + 2 * 14), PsdBE32(14), dividerUnits}));
 }
 
 TEST(PsdMisc, ResourceBlocks) {
@@ -512,7 +518,7 @@ TEST(PsdLayered, RecordsByteByByte) {
   EXPECT_EQ(f.infoLength % 2, 0u);
   EXPECT_EQ(f.count, 6);
   ASSERT_EQ(f.records.size(), 6u);
-  const std::vector<std::u16string> names{u"Zed \U0001F600", u"", u"ab", u"\u3042\u3044", u"Folder", u"Top"};
+  const std::vector<std::u16string> names{u"Zed \U0001F600", u"</Layer group>", u"ab", u"\u3042\u3044", u"Folder", u"Top"};
   for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(f.records[i].luni, names[i]) << i;
 
   const PsdRecordInfo& z = f.records[0];
@@ -529,7 +535,7 @@ TEST(PsdLayered, RecordsByteByByte) {
   EXPECT_EQ(div.clipping, 0);
   EXPECT_EQ(div.flags, 0x08);
   EXPECT_FALSE(div.hasMask);
-  EXPECT_EQ(div.pascal, (PsdBytes{0, 0, 0, 0}));
+  EXPECT_EQ(div.pascal, PsdCat({{14}, PsdText("</Layer group>"), {0}}));
   EXPECT_EQ(div.lsct, 3);
 
   const PsdRecordInfo& grey = f.records[2];
@@ -867,12 +873,15 @@ TEST(PsdOracles, PsdToolsReadsEveryRecordField) {
   };
   ASSERT_EQ(f.records.size(), 6u);
   line("Zed \U0001F600", f.records[0], 8, "-", 0);
-  line("", f.records[1], 8, "-", 3);
+  line("</Layer group>", f.records[1], 8, "-", 3);
   line("ab", f.records[2], 11, "-", 0);
   line("\u3042\u3044", f.records[3], 8, "2,3,5,9,255,1", 0);
   line("Folder", f.records[4], 8, "-", 2);
   line("Top", f.records[5], 8, "0,0,0,0,255,2", 0);
   EXPECT_EQ(out, want.str());
+  // The divider closes the folder and is no layer of its own: the tree is the document's.
+  EXPECT_EQ(PsdOracle("['tree', '" + folder.Utf8("t.psd") + "']"),
+            "layer Top\ngroup Folder\n  layer \u3042\u3044\n  layer ab\nlayer Zed \U0001F600\n");
 }
 
 // A flat document of every pixel source: 32-, 64-, 8- and 1-bit layers with offsets.
