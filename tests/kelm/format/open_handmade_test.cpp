@@ -234,6 +234,61 @@ TEST_F(FormatHandmadeTest, TiffWorkedCases) {
   }
 }
 
+// The layouts the hand-written reader of earlier versions opened keep exactly the pixels it gave:
+// its crc32 of every pixel of each file (plain and tiled images alike), captured from it.
+TEST_F(FormatHandmadeTest, TiffLayoutsOfEarlierVersionsKeepTheirPixels) {
+  struct Case {
+    const char* what;
+    int depth, photometric, width, height;
+    uint32_t crc;
+  };
+  const Case cases[] = {
+      {"RGB", 24, 2, 37, 5, 4205050086u},
+      {"grey, white is zero", 8, 0, 130, 3, 336108072u},
+      {"grey, black is zero", 8, 1, 130, 3, 2995047017u},
+      {"bilevel, white is zero", 1, 0, 131, 4, 1733858955u},
+      {"bilevel, black is zero", 1, 1, 131, 4, 176460210u},
+      {"RGB, one column", 24, 2, 1, 9, 735814634u},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TiffSpec s;
+    s.width = c.width;
+    s.height = c.height;
+    s.depth = c.depth;
+    s.photometric = c.photometric;
+    const size_t rowBytes = c.depth == 24 ? size_t(c.width) * 3 : c.depth == 8 ? size_t(c.width) : size_t(c.width + 7) / 8;
+    uint32_t seed = uint32_t(c.depth * 131 + c.width);
+    for (size_t i = 0; i < rowBytes * size_t(c.height); ++i) {
+      seed = seed * 1103515245u + 12345u;
+      s.rows.push_back(uint8_t(seed >> 16));
+    }
+    const std::wstring path = Write(BuildTiff(s));
+    auto crcOf = [&](const auto& image) {
+      uLong crc = crc32(0, nullptr, 0);
+      for (int y = 0; y < image.Height(); ++y)
+        for (int x = 0; x < image.Width(); ++x) {
+          const auto p = image.PixelGet(x, y);
+          crc = crc32(crc, reinterpret_cast<const Bytef*>(&p), sizeof p);
+        }
+      return uint32_t(crc);
+    };
+    TiffResult r;
+    r.ok = kelm::OpenTiff(&r.image32, &r.image8, &r.image1, &r.depth, &r.dpi, path, nullptr);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.depth, c.depth);
+    const uint32_t tiled = c.depth == 24 ? crcOf(r.image32) : c.depth == 8 ? crcOf(r.image8) : crcOf(r.image1);
+    kelm::CImage32 p32;
+    kelm::CImage8 p8;
+    kelm::CImage1 p1;
+    int depth = 0, dpi = 0;
+    ASSERT_TRUE(kelm::OpenTiff(&p32, &p8, &p1, &depth, &dpi, path, nullptr));
+    const uint32_t plain = c.depth == 24 ? crcOf(p32) : c.depth == 8 ? crcOf(p8) : crcOf(p1);
+    EXPECT_EQ(tiled, c.crc);
+    EXPECT_EQ(plain, c.crc);
+  }
+}
+
 TEST_F(FormatHandmadeTest, MalformedTiffIsRefused) {
   TiffSpec rgb;
   rgb.width = 4;
