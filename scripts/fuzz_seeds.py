@@ -173,6 +173,94 @@ def tiff(width, height, samples, bits, photometric, pixels, rows_per_strip=None,
     return out + pixels
 
 
+def tiff_file(tags, strips, big_endian=False):
+    """A TIFF of the given tags {tag: (type, [values])} and strip (or tile) data, in either byte
+    order; values that do not fit an entry follow the directory, then the data."""
+    o = '>' if big_endian else '<'
+    size = {1: 1, 3: 2, 4: 4, 5: 8}
+    fmt = {1: 'B', 3: 'H', 4: 'I'}
+    tags = dict(tags)
+    data_tag, count_tag = (324, 325) if 322 in tags else (273, 279)
+    tags[data_tag] = (4, [0] * len(strips))
+    tags[count_tag] = (4, [len(b) for b in strips])
+    ifd_size = 2 + 12 * len(tags) + 4
+    extra_at = 8 + ifd_size
+    extra = b''
+    entries = []
+    offsets_entry = None
+    for tag in sorted(tags):
+        typ, values = tags[tag]
+        if typ == 5:
+            raw = b''.join(struct.pack(o + 'II', n, d) for n, d in values)
+        else:
+            raw = struct.pack(o + fmt[typ] * len(values), *values)
+        if len(raw) <= 4:
+            field = raw + b'\0' * (4 - len(raw))
+        else:
+            field = struct.pack(o + 'I', extra_at + len(extra))
+            if tag == data_tag:
+                offsets_entry = len(extra)
+            extra += raw + (b'\0' if len(raw) % 2 else b'')
+        entries.append((tag, typ, len(values), field))
+    data_at = extra_at + len(extra)
+    offsets = []
+    for b in strips:
+        offsets.append(data_at)
+        data_at += len(b)
+    packed = struct.pack(o + 'I' * len(offsets), *offsets)
+    if offsets_entry is None:
+        entries = [(t, ty, n, packed + b'\0' * (4 - len(packed)) if t == data_tag else f)
+                   for t, ty, n, f in entries]
+    else:
+        extra = extra[:offsets_entry] + packed + extra[offsets_entry + len(packed):]
+    out = (b'MM' if big_endian else b'II') + struct.pack(o + 'HI', 42, 8)
+    out += struct.pack(o + 'H', len(entries))
+    out += b''.join(struct.pack(o + 'HHI', t, ty, n) + f for t, ty, n, f in entries)
+    out += struct.pack(o + 'I', 0) + extra + b''.join(strips)
+    return out
+
+
+def packbits(data):
+    """PackBits: runs of one byte, literals for the rest."""
+    out, i = b'', 0
+    while i < len(data):
+        run = 1
+        while i + run < len(data) and run < 128 and data[i + run] == data[i]:
+            run += 1
+        if run > 1:
+            out += bytes([257 - run, data[i]])
+            i += run
+        else:
+            j = i
+            while j < len(data) and j - i < 128 and (j + 1 >= len(data) or data[j + 1] != data[j]):
+                j += 1
+            j = max(j, i + 1)
+            out += bytes([j - i - 1]) + data[i:j]
+            i = j
+    return out
+
+
+def lzw(data):
+    """TIFF's LZW for short inputs: 9-bit codes, most significant bit first, clear code first."""
+    table = {bytes([i]): i for i in range(256)}
+    codes, word = [256], b''
+    for c in data:
+        w = word + bytes([c])
+        if w in table:
+            word = w
+            continue
+        codes.append(table[word])
+        table[w] = len(table) + 2
+        word = bytes([c])
+    if word:
+        codes.append(table[word])
+    codes.append(257)
+    assert len(table) + 2 < 510, 'the seed is too long for 9-bit codes'
+    bits = ''.join(format(c, '09b') for c in codes)
+    bits += '0' * (-len(bits) % 8)
+    return bytes(int(bits[i:i + 8], 2) for i in range(0, len(bits), 8))
+
+
 def tiff_seeds():
     w, h = 5, 4
     rgb = bytes(v for y in range(h) for x in range(w) for v in (x * 40, y * 60, 255 - x * 9))
@@ -185,6 +273,34 @@ def tiff_seeds():
         'bilevel.tif': tiff(w, h, 1, 1, 0, bilevel),
         'wide_bilevel.tif': tiff(19, 2, 1, 1, 1, bytes([0xA5, 0x5A, 0xE0, 0x0F, 0xF0, 0x20])),
         'dpi_huge.tif': tiff(w, h, 1, 8, 0, grey, res=(0xFFFFFFFF, 1)),
+    } | tiff_codec_seeds(w, h, rgb, grey, bilevel)
+
+
+def tiff_codec_seeds(w, h, rgb, grey, bilevel):
+    """The layouts other programs write: every compression, big-endian, 16-bit, alpha, palette,
+    tiles and separate planes."""
+    def base(samples, bits, photometric, compression=1):
+        return {256: (4, [w]), 257: (4, [h]), 258: (3, [bits] * samples), 259: (3, [compression]),
+                262: (3, [photometric]), 277: (3, [samples]), 278: (4, [h])}
+    grey16 = b''.join(struct.pack('>H', v * 257 + 3) for v in grey)
+    rgba = bytes(v for i in range(w * h) for v in rgb[3 * i:3 * i + 3] + bytes([i * 13 & 255]))
+    palette = base(1, 4, 3) | {320: (3, [i * 4369 for i in range(16)] * 3)}
+    row4 = lambda r: r + b'\0' * (len(r) % 2)
+    nibbles = b''.join(bytes((r[i] & 0xF0) | (r[i + 1] >> 4) for i in range(0, len(r), 2))
+                       for r in (row4(grey[y * w:(y + 1) * w]) for y in range(h)))
+    tile = bytes(grey[y * w + x] if x < w and y < h else 0 for y in range(16) for x in range(16))
+    planes = [bytes(rgb[3 * i + k] for i in range(w * h)) for k in range(3)]
+    return {
+        'lzw_grey.tif': tiff_file(base(1, 8, 1, 5), [lzw(grey)]),
+        'deflate_rgb.tif': tiff_file(base(3, 8, 2, 8), [zlib.compress(rgb)]),
+        'packbits_bilevel.tif': tiff_file(base(1, 1, 0, 32773), [packbits(bilevel)]),
+        'be_grey16_deflate.tif': tiff_file(base(1, 16, 1, 8), [zlib.compress(grey16)], big_endian=True),
+        'rgba_unassociated.tif': tiff_file(base(4, 8, 2) | {338: (3, [2])}, [rgba]),
+        'palette4.tif': tiff_file(palette, [nibbles]),
+        'tiled_grey.tif': tiff_file({k: v for k, v in base(1, 8, 1).items() if k != 278} |
+                                   {322: (4, [16]), 323: (4, [16])}, [tile]),
+        'separate_rgb.tif': tiff_file(base(3, 8, 2) | {284: (3, [2])}, planes),
+        'upside_down_rgb.tif': tiff_file(base(3, 8, 2) | {274: (3, [4])}, [rgb]),
     }
 
 

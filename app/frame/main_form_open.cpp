@@ -155,18 +155,19 @@ TMDIChild* OpenVectorFile(TMainForm& frame, const std::wstring& path, bool addRe
   return child;
 }
 
-TMDIChild* OpenTiffFile(TMainForm& frame, const std::wstring& path, bool addRecent) {
+// *error says why a file was refused.
+TMDIChild* OpenTiffFile(TMainForm& frame, const std::wstring& path, bool addRecent, kelm::TTiffError* error) {
   Tile32 i32;
   Tile8 i8;
   Tile1 i1;
   int depth = 0;
   int dpi = 600;
   kelm::BeforeProgress(false);
-  const bool ok = kelm::OpenTiff(&i32, &i8, &i1, &depth, &dpi, path, kelm::DizovCallback());
+  const bool ok = kelm::OpenTiff(&i32, &i8, &i1, &depth, &dpi, path, kelm::DizovCallback(), error);
   kelm::AfterProgress();
   if (!ok) return nullptr;
   TMDIChild* child = nullptr;
-  if (depth == 24) child = frame.CreateNewChild(nullptr, &i32, nullptr, nullptr, dpi);
+  if (depth == 24 || depth == 32) child = frame.CreateNewChild(nullptr, &i32, nullptr, nullptr, dpi);
   else if (depth == 8) child = frame.CreateNewChild(nullptr, nullptr, &i8, nullptr, dpi);
   else if (depth == 1) child = frame.CreateNewChild(nullptr, nullptr, nullptr, &i1, dpi);
   if (child != nullptr) frame.AfterOpenProject(child, path, addRecent);
@@ -267,6 +268,24 @@ TMDIChild* OpenGeneral(TMainForm& frame, const std::wstring& path, const std::ws
   return child;
 }
 
+// The lines a refused TIFF file adds to the failure box: why, in the interface language, and
+// libtiff's own words where it gave any.
+std::wstring TiffRefusalText(const TMainForm& frame, const kelm::TTiffError& error) {
+  int row = 0;
+  switch (error.refusal) {
+    case kelm::TTiffRefusal::kNotTiff: row = 90; break;
+    case kelm::TTiffRefusal::kDamaged: row = 91; break;
+    case kelm::TTiffRefusal::kCompression: row = 92; break;
+    case kelm::TTiffRefusal::kLayout: row = 93; break;
+    case kelm::TTiffRefusal::kTooLarge: row = 94; break;
+    case kelm::TTiffRefusal::kNoMemory: row = 95; break;
+    default: return std::wstring();
+  }
+  std::wstring text = L"\n\n" + frame.Str(row);
+  if (!error.detail.empty()) text += L"\n(" + QString::fromStdString(error.detail).toStdWString() + L")";
+  return text;
+}
+
 // Lines of the open's timing batch, in the system's narrow text.
 std::string Line(const std::string& label, long long ms) { return label + std::to_string(ms) + " ms"; }
 
@@ -343,6 +362,7 @@ bool TMainForm::OpenProject(const std::wstring& path, bool addRecent, bool /*asT
   if (ext == L".vlps") return FormProject != nullptr && FormProject->OpenProjectFile(path, addRecent);
 
   kelm::CVLIOpenInfo info;
+  kelm::TTiffError tiffError;
   TMDIChild* opened = nullptr;
   if (ext == L".vlp") {
     opened = open_detail::OpenPacked(*this, path, addRecent, info);
@@ -353,7 +373,7 @@ bool TMainForm::OpenProject(const std::wstring& path, bool addRecent, bool /*asT
   } else if (ext == L".rvl") {
     opened = open_detail::OpenVectorFile(*this, path, addRecent);
   } else if (ext == L".tif" || ext == L".tiff") {
-    opened = open_detail::OpenTiffFile(*this, path, addRecent);
+    opened = open_detail::OpenTiffFile(*this, path, addRecent, &tiffError);
   } else if (ext == L".png") {
     opened = open_detail::OpenPngFile(*this, path, addRecent);
   } else if (ext == L".bmp") {
@@ -361,11 +381,14 @@ bool TMainForm::OpenProject(const std::wstring& path, bool addRecent, bool /*asT
   } else if (ext == L".psd") {
     opened = open_detail::OpenPsdFile(*this, path, addRecent);
   }
-  // The general reader never takes a refused PSD: the layered reader has said why.
-  if (opened == nullptr && ext != L".psd") opened = open_detail::OpenGeneral(*this, path, ext, addRecent);
+  // The general reader never takes a refused PSD, whose reader has said why, nor a refused TIFF,
+  // which it would read the same way.
+  const bool tiff = ext == L".tif" || ext == L".tiff";
+  if (opened == nullptr && ext != L".psd" && !tiff) opened = open_detail::OpenGeneral(*this, path, ext, addRecent);
 
   if (opened == nullptr) {
-    D::Show(this, Str(34) + L"\n\n" + path, D::TYPE_WARNING, D::BUTTON_OK);
+    const std::wstring why = tiff ? open_detail::TiffRefusalText(*this, tiffError) : std::wstring();
+    D::Show(this, Str(34) + L"\n\n" + path + why, D::TYPE_WARNING, D::BUTTON_OK);
     return false;
   }
   if (addRecent) MainConfig.lastOpenFile = path;

@@ -80,6 +80,16 @@ constexpr TTextRow kMainRows[] = {
      L"An abnormality in the parent-child relationship of the layer was detected. Do you want to repair the layer "
      L"state? \n\n(Layer position may shift)",
      L"检测到该图层的父子关系异常。您想修复图层状态吗？ \n\n（图层位置可能会移动）"},
+    // Rows 90 to 95: why a TIFF file was refused, below the failure text.
+    {90, L"このファイルは TIFF ファイルではありません", L"This file is not a TIFF file", L"此文件不是 TIFF 文件"},
+    {91, L"この TIFF ファイルは壊れています", L"This TIFF file is damaged", L"此 TIFF 文件已损坏"},
+    {92, L"この TIFF ファイルの圧縮形式には対応していません", L"This TIFF file's compression is not supported",
+     L"不支持此 TIFF 文件的压缩方式"},
+    {93, L"この TIFF ファイルのピクセル形式には対応していません", L"This TIFF file's pixel format is not supported",
+     L"不支持此 TIFF 文件的像素格式"},
+    {94, L"この TIFF ファイルの画像は大きすぎます", L"This TIFF file's image is too large", L"此 TIFF 文件的图像太大"},
+    {95, L"メモリが不足しているため、この TIFF ファイルを読み込めません", L"Not enough memory to read this TIFF file",
+     L"内存不足，无法读取此 TIFF 文件"},
 };
 
 }  // namespace

@@ -39,7 +39,7 @@ bool CDizov::OpenImageExt(CImage32* image, const std::wstring& path, const std::
   if (ext == L".tif" || ext == L".tiff") {
     CImageTile<CImage8, 128> grey;
     CImageTile<CImage1, 128> mono;
-    ok = OpenTiff(&read, &grey, &mono, bpp, dpi, path, nullptr) && *bpp == 24;
+    ok = OpenTiff(&read, &grey, &mono, bpp, dpi, path, nullptr) && (*bpp == 24 || *bpp == 32);
   } else if (ext == L".png") {
     CPngDecoder decoder;
     ok = decoder.OpenFile(path) && DecodePng32(&decoder, &read, nullptr);

@@ -84,7 +84,7 @@ TEST(OpenImage, UnknownExtensionsAndMissingFilesLeaveTheImage) {
   EXPECT_EQ(dpi, 600);
 }
 
-TEST(OpenImage, TiffCountsOnlyAt24Bits) {
+TEST(OpenImage, TiffCountsOnlyInColour) {
   velmio_test::TempFolder dir("openimage_tiff");
   const std::string script =
       "from PIL import Image\n"
@@ -92,7 +92,8 @@ TEST(OpenImage, TiffCountsOnlyAt24Bits) {
       "rgb.putdata([(10*i, 20*i, 255-30*i) for i in range(8)])\n"
       "rgb.save(r'''" + dir.Utf8("c.TIF") + "''', dpi=(300, 300))\n"
       "Image.new('L', (4, 2), 77).save(r'''" + dir.Utf8("grey.tiff") + "''', dpi=(150, 150))\n"
-      "Image.new('1', (4, 2), 1).save(r'''" + dir.Utf8("mono.tif") + "''')\n";
+      "Image.new('1', (4, 2), 1).save(r'''" + dir.Utf8("mono.tif") + "''')\n"
+      "Image.new('RGBA', (4, 2), (200, 100, 50, 7)).save(r'''" + dir.Utf8("alpha.tif") + "''', compression='tiff_lzw')\n";
   std::string out;
   if (!velmio::testing_python::RunPython(script, &out)) return;
 
@@ -114,6 +115,10 @@ TEST(OpenImage, TiffCountsOnlyAt24Bits) {
   EXPECT_EQ(dpi, 150);
   EXPECT_FALSE(CDizov::OpenImageExt(&image, dir.Wide("mono.tif"), L".tiff", &dpi, &bpp));
   EXPECT_EQ(bpp, 1);
+  // Colour with alpha counts too, its alpha straight as stored.
+  ASSERT_TRUE(CDizov::OpenImage(&image, dir.Wide("alpha.tif"), &dpi, &bpp));
+  EXPECT_EQ(bpp, 32);
+  EXPECT_EQ(image.PixelGet(3, 1), (TBpp32{50, 100, 200, 7}));
 }
 
 // JPEG under each of its extensions, decoded as the JPEG reader decodes it; a PNG named ".jpg"

@@ -6,8 +6,11 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -58,6 +61,32 @@ inline void Put32BE(Bytes& b, size_t at, uint32_t v) {
 template <class Image>
 bool HasTile(const Image& image, int c, int r) {
   return image.Tile(c, r) != nullptr;
+}
+
+// A picture an oracle script decoded: 8-bit RGBA rows.
+struct OracleDecode {
+  int width = 0, height = 0;
+  Bytes rgba;
+};
+
+// Runs the script (in this test folder) on the folder; it lists the files it made in manifest.txt
+// as "name width height" lines, with each one's pixels in name.rgba. A script that fails fails
+// the test.
+inline void RunOracleScript(const std::string& script, const std::string& args, TempFolder& folder,
+                            std::map<std::string, OracleDecode>* files) {
+  const std::string cmd =
+      "/usr/bin/python3 '" VELMIO_TEST_DIR "/" + script + "' " + args + " '" + folder.Utf8("") + "'";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  std::ifstream manifest(folder.Path("manifest.txt"));
+  std::string line;
+  while (std::getline(manifest, line)) {
+    std::istringstream s(line);
+    std::string name;
+    OracleDecode d;
+    s >> name >> d.width >> d.height;
+    d.rgba = folder.Read(name + ".rgba");
+    (*files)[name] = std::move(d);
+  }
 }
 
 }  // namespace format_test

@@ -97,6 +97,7 @@ void SetValue(Bytes& b, uint16_t tag, uint32_t v) { Put32(b, Entry(b, tag) + 8, 
 struct TiffResult {
   bool ok = false;
   int depth = -1, dpi = -1;
+  kelm::TTiffError error;
   Tile32 image32;
   Tile8 image8;
   Tile1 image1;
@@ -116,7 +117,7 @@ class FormatHandmadeTest : public testing::Test {
   static void OpenTiff(const Bytes& b, TiffResult* r, bool with32 = true, bool with8 = true,
                        bool with1 = true) {
     r->ok = kelm::OpenTiff(with32 ? &r->image32 : nullptr, with8 ? &r->image8 : nullptr,
-                           with1 ? &r->image1 : nullptr, &r->depth, &r->dpi, Write(b), nullptr);
+                           with1 ? &r->image1 : nullptr, &r->depth, &r->dpi, Write(b), nullptr, &r->error);
   }
   static TempFolder* folder_;
 };
@@ -182,7 +183,8 @@ TEST_F(FormatHandmadeTest, TiffWorkedCases) {
     for (int x = 0; x < 9; ++x) EXPECT_EQ(r.image1.PixelGet(x, 0).v, !(x == 0 || x == 8)) << x;
   }
   {
-    // Four samples: another layout; true, depth 0, nothing filled.
+    // Four RGB samples without an ExtraSamples tag: libtiff takes the fourth as associated
+    // alpha, divided out here with rounding: (1 * 255 + 2) / 4 = 64 and so on.
     TiffSpec s;
     s.width = 1;
     s.height = 1;
@@ -190,9 +192,10 @@ TEST_F(FormatHandmadeTest, TiffWorkedCases) {
     s.rows = {1, 2, 3, 4};
     TiffResult r;
     OpenTiff(BuildTiff(s), &r);
-    EXPECT_TRUE(r.ok);
-    EXPECT_EQ(r.depth, 0);
-    EXPECT_EQ(r.image32.Width(), 0);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.depth, 32);
+    EXPECT_EQ(r.image32.PixelGet(0, 0), (kelm::TBpp32{191, 128, 64, 4}));
+    EXPECT_EQ(r.image8.Width(), 0);
   }
   {
     // Two strips whose SHORT offsets sit in the value field itself, the second strip first in
@@ -207,6 +210,12 @@ TEST_F(FormatHandmadeTest, TiffWorkedCases) {
     Put32(b, e + 4, 2);
     Put16(b, e + 8, at + 3);
     Put16(b, e + 10, at);
+    // Their byte counts the same way.
+    const size_t n = Entry(b, 279);
+    Put16(b, n + 2, kShort);
+    Put32(b, n + 4, 2);
+    Put16(b, n + 8, 3);
+    Put16(b, n + 10, 3);
     // RowsPerStrip in place of ResolutionUnit (the directory stays in tag order).
     const size_t u = Entry(b, 296);
     Put16(b, u, 278);
@@ -309,43 +318,59 @@ TEST_F(FormatHandmadeTest, MalformedTiffIsRefused) {
     OpenTiff(baseGrey, &r);
     ASSERT_TRUE(r.ok);
   }
+  using R = kelm::TTiffRefusal;
   struct Case {
     const char* what;
     const Bytes* from;
+    R why;
     std::function<void(Bytes&)> change;
   };
   const Case cases[] = {
-      {"big-endian", &base, [](Bytes& b) { b[0] = b[1] = 'M'; }},
-      {"magic 43", &base, [](Bytes& b) { Put16(b, 2, 43); }},
-      {"directory at 0", &base, [](Bytes& b) { Put32(b, 4, 0); }},
-      {"directory past the end", &base, [](Bytes& b) { Put32(b, 4, 0xFFFFFFF0u); }},
-      {"LZW", &base, [](Bytes& b) { SetValue(b, 259, 5); }},
-      {"width 0", &base, [](Bytes& b) { SetValue(b, 256, 0); }},
-      {"height 0", &base, [](Bytes& b) { SetValue(b, 257, 0); }},
-      {"negative width", &base, [](Bytes& b) { SetValue(b, 256, 0x80000000u); }},
-      {"width beyond the cap", &base, [](Bytes& b) { SetValue(b, 256, 1u << 20); }},
-      {"pixels beyond the cap", &base,
+      {"big-endian", &base, R::kNotTiff, [](Bytes& b) { b[0] = b[1] = 'M'; }},
+      {"magic 43", &base, R::kDamaged, [](Bytes& b) { Put16(b, 2, 43); }},
+      {"directory at 0", &base, R::kDamaged, [](Bytes& b) { Put32(b, 4, 0); }},
+      {"directory past the end", &base, R::kDamaged, [](Bytes& b) { Put32(b, 4, 0xFFFFFFF0u); }},
+      {"LZW announced over raw pixels", &base, R::kDamaged, [](Bytes& b) { SetValue(b, 259, 5); }},
+      {"a compression libtiff does not know", &base, R::kCompression, [](Bytes& b) { SetValue(b, 259, 12345); }},
+      // LZW can grow a byte to at most 4096: twelve bytes cannot hold 1.6 million pixels.
+      {"LZW strip far too small for its rows", &baseGrey, R::kDamaged,
+       [](Bytes& b) {
+         SetValue(b, 259, 5);
+         SetValue(b, 257, 400000);
+       }},
+      {"floating-point samples", &baseGrey, R::kLayout,
+       [](Bytes& b) {
+         const size_t u = Entry(b, 296);
+         Put16(b, u, 339);  // SampleFormat in place of ResolutionUnit
+         Put32(b, u + 8, 3);
+       }},
+      {"photometric 9 (ICC L*a*b*) of one sample", &baseGrey, R::kLayout, [](Bytes& b) { SetValue(b, 262, 9); }},
+      {"width 0", &base, R::kDamaged, [](Bytes& b) { SetValue(b, 256, 0); }},
+      {"height 0", &base, R::kDamaged, [](Bytes& b) { SetValue(b, 257, 0); }},
+      {"negative width", &base, R::kTooLarge, [](Bytes& b) { SetValue(b, 256, 0x80000000u); }},
+      {"width beyond the cap", &base, R::kTooLarge, [](Bytes& b) { SetValue(b, 256, 1u << 20); }},
+      {"pixels beyond the cap", &base, R::kTooLarge,
        [](Bytes& b) {
          SetValue(b, 256, 100000);
          SetValue(b, 257, 100000);
        }},
-      {"huge height, short file", &baseGrey, [](Bytes& b) { SetValue(b, 257, 400000); }},
-      {"strip past the end", &base, [](Bytes& b) { SetValue(b, 273, 0xFFFFFF00u); }},
-      {"last row cut off", &base, [](Bytes& b) { DropLast(b, 1); }},
-      {"file ends in the directory", &base, [](Bytes& b) { CutAt(b, 60); }},
-      {"count says 2 entries", &base, [](Bytes& b) { Put16(b, 8, 2); }},
-      {"count says 0 entries", &base, [](Bytes& b) { Put16(b, 8, 0); }},
-      {"count says 65535, file ends after the entries", &base,
+      {"huge height, short file", &baseGrey, R::kDamaged, [](Bytes& b) { SetValue(b, 257, 400000); }},
+      {"strip past the end", &base, R::kDamaged, [](Bytes& b) { SetValue(b, 273, 0xFFFFFF00u); }},
+      {"last row cut off", &base, R::kDamaged, [](Bytes& b) { DropLast(b, 1); }},
+      {"file ends in the directory", &base, R::kDamaged, [](Bytes& b) { CutAt(b, 60); }},
+      {"count says 2 entries", &base, R::kDamaged, [](Bytes& b) { Put16(b, 8, 2); }},
+      {"count says 0 entries", &base, R::kDamaged, [](Bytes& b) { Put16(b, 8, 0); }},
+      {"count says 65535, file ends after the entries", &base, R::kDamaged,
        [](Bytes& b) {
          Put16(b, 8, 65535);
          CutAt(b, 142);
        }},
       // The pixels after the directory are no entries.
-      {"count says 65535, pixels follow the directory", &base,
+      {"count says 65535, pixels follow the directory", &base, R::kDamaged,
        [](Bytes& b) { Put16(b, 8, 65535); }},
       // Found by fuzzing: half a million one-row strips whose offset table lies past the end
       // took a table of that size before the first read failed.
-      {"strip offset table past the end", &baseGrey,
+      {"strip offset table past the end", &baseGrey, R::kDamaged,
        [](Bytes& b) {
          SetValue(b, 257, 0x7FFFF);
          const size_t u = Entry(b, 296);
@@ -354,24 +379,23 @@ TEST_F(FormatHandmadeTest, MalformedTiffIsRefused) {
          Put32(b, Entry(b, 273) + 4, 0x7FFFF);
          SetValue(b, 273, 0x100);
        }},
-      {"bits per sample past the end", &base, [](Bytes& b) { SetValue(b, 258, 0x7FFFFFF0u); }},
-      {"resolution past the end", &base, [](Bytes& b) { SetValue(b, 282, 0x7FFFFFF0u); }},
-      {"one strip offset for rows of one row each", &baseGrey,
+      {"bits per sample past the end", &base, R::kDamaged, [](Bytes& b) { SetValue(b, 258, 0x7FFFFFF0u); }},
+      {"one strip offset for rows of one row each", &baseGrey, R::kDamaged,
        [](Bytes& b) {
          const size_t u = Entry(b, 296);
          Put16(b, u, 278);
          Put32(b, u + 8, 1);
        }},
-      {"rows per strip 0", &baseGrey,
+      {"rows per strip 0", &baseGrey, R::kDamaged,
        [](Bytes& b) {
          const size_t u = Entry(b, 296);
          Put16(b, u, 278);
          Put32(b, u + 8, 0);
        }},
-      {"strip offsets of type RATIONAL", &baseGrey,
+      {"strip offsets of type RATIONAL", &baseGrey, R::kDamaged,
        [](Bytes& b) { Put16(b, Entry(b, 273) + 2, kRational); }},
-      {"no strip offsets", &baseGrey, [](Bytes& b) { Put16(b, Entry(b, 273), 300); }},
-      {"empty file", &base, [](Bytes& b) { b.clear(); }},
+      {"no strip offsets", &baseGrey, R::kDamaged, [](Bytes& b) { Put16(b, Entry(b, 273), 300); }},
+      {"empty file", &base, R::kNotTiff, [](Bytes& b) { b.clear(); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -380,15 +404,34 @@ TEST_F(FormatHandmadeTest, MalformedTiffIsRefused) {
     TiffResult r;
     OpenTiff(b, &r);
     EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error.refusal, c.why);
+    EXPECT_EQ(r.depth, 0);
+  }
+  {
+    // A resolution that cannot be read is passed over as libtiff passes it over: the pixels are
+    // sound, so the file opens without a resolution.
+    Bytes b = base;
+    SetValue(b, 282, 0x7FFFFFF0u);
+    TiffResult r;
+    OpenTiff(b, &r);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.dpi, 350) << "the vertical resolution is still read";
+    SetValue(b, 283, 0x7FFFFFF0u);
+    TiffResult none;
+    OpenTiff(b, &none);
+    EXPECT_TRUE(none.ok);
+    EXPECT_EQ(none.dpi, -1);
   }
   // The image for the file's depth missing.
   TiffResult r;
   OpenTiff(base, &r, false, true, true);
   EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.error.refusal, R::kLayout);
   OpenTiff(baseGrey, &r, true, false, true);
   EXPECT_FALSE(r.ok);
   EXPECT_FALSE(kelm::OpenTiff(&r.image32, &r.image8, &r.image1, &r.depth, &r.dpi,
-                              folder_->Wide("missing"), nullptr));
+                              folder_->Wide("missing"), nullptr, &r.error));
+  EXPECT_EQ(r.error.refusal, R::kCannotOpen);
 }
 
 // ---------------------------------------------------------------------------------------------

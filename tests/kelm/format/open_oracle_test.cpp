@@ -54,19 +54,9 @@ class FormatOracleTest : public testing::Test {
   // Makes the files of one kind (png, tif or bmp) and reads Pillow's decodes. A tool that fails
   // fails here: the oracle exits non-zero.
   static void Make(const std::string& kind) {
-    const std::string cmd = "/usr/bin/python3 '" VELMIO_TEST_DIR "/format_oracle.py' " + kind +
-                            " '" + folder_->Utf8("") + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    std::ifstream manifest(folder_->Path("manifest.txt"));
-    std::string line;
-    while (std::getline(manifest, line)) {
-      std::istringstream s(line);
-      std::string name;
-      Expected e;
-      s >> name >> e.width >> e.height;
-      e.rgba = folder_->Read(name + ".rgba");
-      files_[name] = std::move(e);
-    }
+    std::map<std::string, OracleDecode> made;
+    RunOracleScript("format_oracle.py", kind, *folder_, &made);
+    for (auto& [name, d] : made) files_[name] = Expected{d.width, d.height, std::move(d.rgba)};
   }
 
   static const Expected& File(const std::string& name) {
@@ -188,7 +178,7 @@ TEST_F(FormatOracleTest, TiffFromTiffcpInOneOrSeveralStrips) {
   const Case cases[] = {
       {"tif_rgb_1strip", 24, 300}, {"tif_rgb_strips", 24, 72}, {"tif_grey_strips", 8, -1},
       {"tif_grey_white", 8, -1},   {"tif_bw_strips", 1, -1},   {"tif_bw_1strip", 1, -1},
-      {"tif_rgba", 0, -1},
+      {"tif_rgba", 32, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -202,11 +192,13 @@ TEST_F(FormatOracleTest, TiffFromTiffcpInOneOrSeveralStrips) {
     EXPECT_EQ(depth, c.depth);
     EXPECT_TRUE(c.dpi < 0 || dpi == c.dpi) << dpi;
     // Only the image of the file's depth is filled.
-    EXPECT_EQ(image32.Width(), c.depth == 24 ? e.width : 0);
+    EXPECT_EQ(image32.Width(), c.depth == 24 || c.depth == 32 ? e.width : 0);
     EXPECT_EQ(image8.Width(), c.depth == 8 ? e.width : 0);
     EXPECT_EQ(image1.Width(), c.depth == 1 ? e.width : 0);
     std::string diff;
     if (c.depth == 24) diff = Compare(image32, e, Opaque);
+    // Pillow's unassociated alpha, kept as it is stored.
+    if (c.depth == 32) diff = Compare(image32, e, Same);
     if (c.depth == 8) diff = Compare(image8, e, Density);
     if (c.depth == 1) diff = Compare(image1, e, Ink);
     EXPECT_EQ(diff, "");
