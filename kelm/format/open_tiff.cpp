@@ -24,9 +24,11 @@ namespace kelm {
 
 namespace {
 
-// No single allocation of libtiff's own (strip buffers, tag arrays, codec tables) may pass this:
-// a lying tag then fails inside libtiff instead of taking the machine's memory.
-constexpr tmsize_t kTiffMaxLibraryAlloc = tmsize_t{1} << 30;
+// No single allocation of libtiff's own (strip buffers, tag arrays, codec tables) may pass this,
+// nor our buffer of one row of tiles: a lying tag then fails instead of taking the machine's
+// memory. Strips are read in pieces and the RGBA interface in bands, so only tiles of absurd
+// sizes come near it.
+constexpr tmsize_t kTiffMaxBuffer = tmsize_t{192} << 20;
 // The rows of 32-bit pixels the RGBA interface fills at once stay below this many bytes.
 constexpr int64_t kTiffBandBytes = int64_t{32} << 20;
 
@@ -211,12 +213,15 @@ bool TiffDataCanHoldPixels(TIFF* tif, const TTiffLayout& l, uint64_t fileSize) {
     const uint64_t offset = TIFFGetStrileOffsetWithErr(tif, i, &error);
     const uint64_t count = TIFFGetStrileByteCountWithErr(tif, i, &error);
     if (error != 0) return false;
-    if (offset < fileSize) stored += std::min(count, fileSize - offset);
+    // Striles that share bytes hold them once: no more than the file is counted.
+    if (offset < fileSize) stored = std::min(fileSize, stored + std::min(count, fileSize - offset));
   }
   // libtiff's row size knows the packing (subsampled YCbCr too); a row of separate planes holds
-  // one sample. Below 2^19 rows of 2^19 * 64 * 16 bits: no overflow.
+  // one sample. Tiles decode whole, also where they reach past the image.
   const uint64_t row = TIFFScanlineSize64(tif) * (l.planar == PLANARCONFIG_SEPARATE ? l.samples : 1);
-  return row * l.height <= stored * expansion;
+  const uint64_t tile = TIFFIsTiled(tif) ? TIFFTileSize64(tif) : 0;
+  const uint64_t most = stored * expansion;  // a file is far below 2^52 bytes
+  return (row == 0 || l.height <= most / row) && (tile == 0 || striles <= most / tile);
 }
 
 bool TiffRefuse(TTiffError* error, TTiffRefusal why) {
@@ -376,9 +381,7 @@ class CTiffLines {
       if (tileWidth_ == 0 || tileLength_ == 0 || tileBytes_ <= 0 || tileRowBytes_ <= 0)
         return Fail(why, TTiffRefusal::kDamaged);
       across_ = (l.width + tileWidth_ - 1) / tileWidth_;
-      // A row of tiles as big as a whole plain image is the most that is taken.
-      if (uint64_t(across_) * uint64_t(tileBytes_) > uint64_t(kReadMaxPixels) * 8)
-        return Fail(why, TTiffRefusal::kTooLarge);
+      if (uint64_t(across_) * uint64_t(tileBytes_) > uint64_t(kTiffMaxBuffer)) return Fail(why, TTiffRefusal::kTooLarge);
     }
     try {
       line_.resize(size_t(lineBytes_));
@@ -603,7 +606,7 @@ bool OpenTiff(T32* image32, T8* image8, T1* image1, int* depth, int* dpi, const 
 
   TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
   if (options == nullptr) return TiffRefuse(error, TTiffRefusal::kNoMemory);
-  TIFFOpenOptionsSetMaxSingleMemAlloc(options, kTiffMaxLibraryAlloc);
+  TIFFOpenOptionsSetMaxSingleMemAlloc(options, kTiffMaxBuffer);
   TIFFOpenOptionsSetErrorHandlerExtR(options, TiffKeepError, &error->detail);
   TIFFOpenOptionsSetWarningHandlerExtR(options, TiffDropWarning, nullptr);
   std::unique_ptr<TIFF, TiffCloser> tif(TIFFClientOpenExt("TIFF", "rm", &source, TiffSourceRead, TiffSourceWrite,

@@ -71,6 +71,13 @@ rgb.save(d + '/colour.tif', dpi=(200, 200))
 g.save(d + '/grey.tiff')
 g.point(lambda v: 255 if v > 128 else 0).convert('1').save(d + '/ink.tif')
 rgb.save(d + '/upper.PNG')
+# What other programs write: LZW (a widely used editor's default), deflate, PackBits, 16-bit
+# grey and colour with alpha.
+rgb.save(d + '/lzw.tif', compression='tiff_lzw')
+rgb.save(d + '/deflate.tif', compression='tiff_adobe_deflate')
+rgb.save(d + '/packbits.tif', compression='packbits')
+g.convert('I').point(lambda v: v * 257).convert('I;16').save(d + '/grey16.tif', compression='tiff_lzw')
+rgb.convert('RGBA').save(d + '/alpha.tif', compression='tiff_lzw')
 )"),
                    {docs_.path()}))
     return;
@@ -96,6 +103,11 @@ rgb.save(d + '/upper.PNG')
       {L"colour.tif", L"", kelm::LAYER_32BPP, 1, 130, 70, 200},
       {L"grey.tiff", L"", kelm::LAYER_8BPP, 1, 130, 70, 0},
       {L"ink.tif", L"", kelm::LAYER_1BPP, 1, 130, 70, 0},
+      {L"lzw.tif", L"", kelm::LAYER_32BPP, 1, 130, 70, 0},
+      {L"deflate.tif", L"", kelm::LAYER_32BPP, 1, 130, 70, 0},
+      {L"packbits.tif", L"", kelm::LAYER_32BPP, 1, 130, 70, 0},
+      {L"grey16.tif", L"", kelm::LAYER_8BPP, 1, 130, 70, 0},
+      {L"alpha.tif", L"", kelm::LAYER_32BPP, 1, 130, 70, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(kelm::unicode_to_utf8(c.file));
@@ -141,6 +153,13 @@ rgb.save(d + '/upper.PNG')
   EXPECT_EQ(p.r, 5 * 3 + 4);
   EXPECT_EQ(p.g, ((129 - 5) * 3 + 4) % 256);
   EXPECT_EQ(p.b, (5 * 3 + 69 - 4) % 256);
+  CloseAll();
+  // The LZW colour file has the same pixels; 16-bit grey v * 257 comes back as v.
+  ASSERT_TRUE(MainForm->OpenProject(Doc(L"lzw.tif"), false, false));
+  EXPECT_EQ(MainForm->AC()->ac->Core()->LayerAt(0)->img32.PixelGet(5, 4), p);
+  CloseAll();
+  ASSERT_TRUE(MainForm->OpenProject(Doc(L"grey16.tif"), false, false));
+  EXPECT_EQ(MainForm->AC()->ac->Core()->LayerAt(0)->img8.PixelGet(5, 4).v, 255 - (5 * 3 + 4));
 }
 
 TEST_F(OpenProject, DamagedAndMissingFilesAreRefusedWithoutAWindow) {
@@ -155,6 +174,18 @@ d = sys.argv[1]
 im = Image.new('RGB', (200, 150), (10, 20, 30))
 for n in ('a.png', 'a.bmp', 'a.tif'):
     im.save(d + '/' + n)
+im.save(d + '/lzw.tif', compression='tiff_lzw')
+Image.new('F', (20, 10), 0.5).save(d + '/float.tif')
+open(d + '/text.tif', 'w').write('not a picture')
+# The compression tag set to JPEG 2000, which libtiff does not decode.
+import struct
+b = bytearray(open(d + '/lzw.tif', 'rb').read())
+ifd = struct.unpack('<I', b[4:8])[0]
+for i in range(struct.unpack('<H', b[ifd:ifd + 2])[0]):
+    at = ifd + 2 + 12 * i
+    if struct.unpack('<H', b[at:at + 2])[0] == 259:
+        b[at + 8:at + 10] = struct.pack('<H', 34712)
+open(d + '/jp2k.tif', 'wb').write(b)
 )"),
                    {docs_.path()}))
     return;
@@ -177,7 +208,11 @@ for n in ('a.png', 'a.bmp', 'a.tif'):
   const Case cases[] = {
       {Doc(L"a.png"), read + Doc(L"a.png")},
       {Doc(L"a.bmp"), read + Doc(L"a.bmp")},
-      {Doc(L"a.tif"), read + Doc(L"a.tif")},
+      // A refused TIFF file says why.
+      {Doc(L"a.tif"), read + Doc(L"a.tif") + L"\n\nThis TIFF file is damaged"},
+      {Doc(L"text.tif"), read + Doc(L"text.tif") + L"\n\nThis file is not a TIFF file"},
+      {Doc(L"jp2k.tif"), read + Doc(L"jp2k.tif") + L"\n\nThis TIFF file's compression is not supported"},
+      {Doc(L"float.tif"), read + Doc(L"float.tif") + L"\n\nThis TIFF file's pixel format is not supported"},
       {Doc(L"doc.vlp"), read + Doc(L"doc.vlp")},
       {Doc(L"pair.vli"), read + Doc(L"pair.vli")},
       {Doc(L"notes.txt"), read + Doc(L"notes.txt")},

@@ -434,6 +434,55 @@ TEST_F(FormatHandmadeTest, MalformedTiffIsRefused) {
   EXPECT_EQ(r.error.refusal, R::kCannotOpen);
 }
 
+// A grey file in tiles of tileWidth x tileLength, uncompressed: ten entries in tag order, the
+// tiles after the directory, one offset and one count each (SHORT values of the entry itself
+// when one tile).
+Bytes BuildTiledGrey(int width, int height, uint32_t tileWidth, uint32_t tileLength, const Bytes& tile) {
+  Bytes b = {'I', 'I'};
+  Put16(b, 2, 42);
+  Put32(b, 4, 8);
+  Put16(b, 8, 10);
+  const uint32_t dataAt = 10 + 10 * 12 + 4;
+  const uint32_t e[10][4] = {
+      {256, kLong, 1, uint32_t(width)}, {257, kLong, 1, uint32_t(height)}, {258, kShort, 1, 8},
+      {259, kShort, 1, 1}, {262, kShort, 1, 1}, {277, kShort, 1, 1}, {322, kLong, 1, tileWidth},
+      {323, kLong, 1, tileLength}, {324, kLong, 1, dataAt}, {325, kLong, 1, uint32_t(tile.size())},
+  };
+  for (int i = 0; i < 10; ++i) {
+    Put16(b, EntryAt(i), e[i][0]);
+    Put16(b, EntryAt(i) + 2, e[i][1]);
+    Put32(b, EntryAt(i) + 4, e[i][2]);
+    Put32(b, EntryAt(i) + 8, e[i][3]);
+  }
+  Put32(b, EntryAt(10), 0);
+  b.insert(b.end(), tile.begin(), tile.end());
+  return b;
+}
+
+// Tiles reaching past the image are cut to it; a tile far larger than its data could hold is
+// refused before anything is allocated for it.
+TEST_F(FormatHandmadeTest, TiledTiff) {
+  Bytes tile(16 * 16, 0);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) tile[size_t(y) * 16 + x] = uint8_t(y * 16 + x);
+  TiffResult r;
+  OpenTiff(BuildTiledGrey(5, 4, 16, 16, tile), &r);
+  ASSERT_TRUE(r.ok) << r.error.detail;
+  EXPECT_EQ(r.depth, 8);
+  ASSERT_EQ(r.image8.Width(), 5);
+  ASSERT_EQ(r.image8.Height(), 4);
+  EXPECT_EQ(r.image8.PixelGet(4, 3).v, 255 - (3 * 16 + 4)) << "black is zero: inverted to density";
+  // Found by fuzzing: a tile length of 2^25 + 16 took a band of half a gigabyte for 256 bytes.
+  TiffResult huge;
+  OpenTiff(BuildTiledGrey(5, 4, 16, (1u << 25) + 16, tile), &huge);
+  EXPECT_FALSE(huge.ok);
+  EXPECT_EQ(huge.error.refusal, kelm::TTiffRefusal::kDamaged);
+  TiffResult zero;
+  OpenTiff(BuildTiledGrey(5, 4, 0, 16, tile), &zero);
+  EXPECT_FALSE(zero.ok);
+  EXPECT_EQ(zero.error.refusal, kelm::TTiffRefusal::kDamaged);
+}
+
 // ---------------------------------------------------------------------------------------------
 // BMP: file header, an information header of headerSize bytes (40, 108 or 124), the palette,
 // an optional gap, the rows padded to 4 bytes.
