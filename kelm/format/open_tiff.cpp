@@ -350,7 +350,7 @@ class CTiffRows {
   void Store(Pixel* row, uint32_t r) {
     if (l_.flipX) MirrorTiffRow(row, int(l_.width), scratch_);
     rows_.Store(row, Y(r));
-    CallbackPercent(callback_, int(r) + 1, int(l_.height));
+    CallbackPercent(callback_, int(r), int(l_.height));
   }
 
  private:

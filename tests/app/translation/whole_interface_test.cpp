@@ -527,8 +527,9 @@ TEST_F(WholeInterface, RunTimeTextsAndMessagesExistInEveryLanguage) {
     }
   }
   EXPECT_EQ(std::size(tables), 38u);
-  // The index's 469 rows and the gradient editor's three rows 30-32.
-  EXPECT_EQ(rows, 472u);
+  // The index's 469 rows, the gradient editor's three rows 30-32 and the frame's six reasons for
+  // a refused TIFF file.
+  EXPECT_EQ(rows, 478u);
   // The comic page sizes read "Comic" in English, "漫画" in Japanese and Chinese; the working
   // name is on none.
   for (int row = 10; row <= 15; ++row) {

@@ -30,7 +30,7 @@ struct RunTextTable {
 
 // Every table with the rows that hold text, in all three languages.
 const RunTextTable kRunTextTables[] = {
-    {"MainStr", MainStr, {{4, 6}, {12, 48}, {50, 53}, {60, 66}}},
+    {"MainStr", MainStr, {{4, 6}, {12, 48}, {50, 53}, {60, 66}, {90, 95}}},
     {"ChildStr", ChildStr, {{0, 44}}},
     {"ControlStr", ControlStr, {{0, 8}, {10, 16}, {20, 26}, {30, 35}, {40, 42}, {50, 54}, {60, 63}}},
     {"AlignStr", AlignStr, {{0, 0}}},
