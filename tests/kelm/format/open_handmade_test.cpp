@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <unistd.h>
+
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -397,6 +400,12 @@ TEST_F(FormatHandmadeTest, MalformedTiffIsRefused) {
       {"no strip offsets", &baseGrey, R::kDamaged, [](Bytes& b) { Put16(b, Entry(b, 273), 300); }},
       {"empty file", &base, R::kNotTiff, [](Bytes& b) { b.clear(); }},
   };
+  // libtiff's messages are kept for the refusal: nothing reaches the process's error stream.
+  std::fflush(stderr);
+  const int savedErr = dup(2);
+  FILE* sink = std::fopen(folder_->Utf8("stderr.txt").c_str(), "w");
+  ASSERT_NE(sink, nullptr);
+  dup2(fileno(sink), 2);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Bytes b = *c.from;
@@ -407,6 +416,11 @@ TEST_F(FormatHandmadeTest, MalformedTiffIsRefused) {
     EXPECT_EQ(r.error.refusal, c.why);
     EXPECT_EQ(r.depth, 0);
   }
+  std::fflush(stderr);
+  dup2(savedErr, 2);
+  close(savedErr);
+  std::fclose(sink);
+  EXPECT_EQ(folder_->Read("stderr.txt"), Bytes());
   {
     // A resolution that cannot be read is passed over as libtiff passes it over: the pixels are
     // sound, so the file opens without a resolution.
