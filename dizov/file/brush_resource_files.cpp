@@ -1,5 +1,7 @@
 #include "dizov/file/brush_resource_files.h"
 
+#include <cstring>
+
 #include "dizov/brush/brush_program.h"
 #include "dizov/file/resource.h"
 #include "kelm/base/charcode.h"
@@ -51,7 +53,14 @@ bool WriteBuiltinBrushFile(const TBuiltinBrushFile& f, const std::wstring& setti
   const TResourceData data = FindResource(f.resource);
   if (!data.Found()) return false;
   const std::wstring path = settingsFolder + utf8_to_unicode(f.folder) + L"/" + f.file;
+  // A file that already holds the resource is left alone: a start writes nothing it wrote before.
+  CFileRead current;
+  if (GetFileSize(path) == uint64_t(data.size) && current.Open(path) &&
+      std::memcmp(current.Buffer(), data.data, size_t(data.size)) == 0) {
+    return true;
+  }
   CFileReplace out;
+  out.SetDurable(false);
   if (!out.Open(path)) return false;
   out.File().Write(data.data, int64_t(data.size));
   return out.Commit();

@@ -26,8 +26,9 @@ extern const TBuiltinBrushFile kBuiltinScripts[kBuiltinScriptCount];
 extern const TBuiltinBrushFile kBuiltinTextures[kBuiltinTextureCount];
 
 // The resource's bytes, unchanged, as settingsFolder + folder + "/" + file (settingsFolder ends
-// with '/', the folder must exist), through a whole-file replacement. False when the resource
-// is unknown or the file cannot be written.
+// with '/', the folder must exist), through a whole-file replacement without syncs (the next
+// call writes a file found different again); nothing is written when the file already holds
+// them. False when the resource is unknown or the file cannot be written.
 bool WriteBuiltinBrushFile(const TBuiltinBrushFile& file, const std::wstring& settingsFolder);
 // All five texture documents; true when every one was written.
 bool WriteBuiltinBrushTextures(const std::wstring& settingsFolder);

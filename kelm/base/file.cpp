@@ -375,8 +375,8 @@ bool CFileReplace::Finish() {
   if (m_temp.empty()) return false;
   if (m_finished) return true;
   FILE* fp = m_file.File();
-  bool ok = fp != nullptr && std::fflush(fp) == 0 && HookAllows(TFileStep::kSync, 0) &&
-            ::fsync(::fileno(fp)) == 0;
+  bool ok = fp != nullptr && std::fflush(fp) == 0 &&
+            (!m_durable || (HookAllows(TFileStep::kSync, 0) && ::fsync(::fileno(fp)) == 0));
   m_file.Close();
   ok = ok && !m_file.WriteFailed();
   if (!ok) {
@@ -400,7 +400,7 @@ bool CFileReplace::Commit() {
   m_finished = false;
   // The new name is durable only once the folder's entry is on the disk too. The file is
   // already in place, so a failure here reports the save as failed but leaves the new file.
-  return HookAllows(TFileStep::kSyncFolder, 0) && SyncFolderOf(m_path);
+  return !m_durable || (HookAllows(TFileStep::kSyncFolder, 0) && SyncFolderOf(m_path));
 }
 
 TFileHook NSetFileHook(TFileHook hook) {

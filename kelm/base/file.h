@@ -109,12 +109,17 @@ class CFileReplace {
   bool Commit();
   // Drops the temporary file; the path is left as it was.
   void Abandon();
+  // Off: Finish and Commit skip the file's and the folder's syncs, for files the program writes
+  // again from its own data when they are found different (its built-in resources): a reader
+  // still never sees half a file, and a start is not held up by a flush per file.
+  void SetDurable(bool on) { m_durable = on; }
 
  private:
   CFileSeek m_file;
   std::wstring m_path;
   std::wstring m_temp;
   bool m_finished = false;
+  bool m_durable = true;
 };
 
 // Test seam for the crash and failure tests of saves: called before each write of every stream

@@ -17,6 +17,7 @@
 #include "dizov/file/vli_pack.h"
 #include "dizov/model/message_text.h"
 #include "kelm/base/charcode.h"
+#include "kelm/base/file.h"
 #include "kelm/image/img_8.h"
 #include "kelm/stroke/brush_info.h"
 #include "tests/support/python_oracle.h"
@@ -108,6 +109,41 @@ TEST(BrushAssets, WrittenIntoTheBrushFolders) {
   EXPECT_EQ(entries, files);
   EXPECT_FALSE(WriteBuiltinBrushFile(kBuiltinTips[0], root.WidePrefix() + L"nowhere/"));
   EXPECT_FALSE(WriteBuiltinBrushFile({"VLI_NOTHING", "brush_bitmap", L"x.png"}, root.WidePrefix()));
+}
+
+// Steps of file writes seen through the save seam.
+int gAssetWrites = 0, gAssetSyncs = 0;
+bool CountAssetSteps(TFileStep step, int64_t) {
+  if (step == TFileStep::kWrite) ++gAssetWrites;
+  if (step == TFileStep::kSync || step == TFileStep::kSyncFolder) ++gAssetSyncs;
+  return true;
+}
+
+// The files are the program's own, written again whenever found different: a start flushes
+// none of them, and one that already holds them writes nothing.
+TEST(BrushAssets, WrittenWithoutSyncsAndOnlyWhenDifferent) {
+  TempFolder root("brushsync");
+  std::filesystem::create_directories(root.Path("brush_texture"));
+  const TFileHook previous = NSetFileHook(CountAssetSteps);
+  struct Round {
+    const char* what;
+    bool damage;
+    bool writes;
+  };
+  for (const Round& r : {Round{"first start", false, true}, Round{"a later start", false, false},
+                         Round{"a damaged file", true, true}}) {
+    SCOPED_TRACE(r.what);
+    if (r.damage) root.Write("brush_texture/preset_cloth.vlp", {'c', 'u', 't'});
+    gAssetWrites = gAssetSyncs = 0;
+    EXPECT_TRUE(WriteBuiltinBrushTextures(root.WidePrefix()));
+    EXPECT_EQ(gAssetWrites > 0, r.writes);
+    EXPECT_EQ(gAssetSyncs, 0);
+    for (const TBuiltinBrushFile& f : kBuiltinTextures) {
+      const std::string path = std::string("brush_texture/") + kelm::unicode_to_utf8(f.file);
+      EXPECT_EQ(ReadFile(root.Utf8(path)), ReadFile(kAssets + "/" + path)) << path;
+    }
+  }
+  NSetFileHook(previous);
 }
 
 TEST(BrushAssets, TipsPassPillow) {
