@@ -6,12 +6,15 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <vector>
 
 #include "bench_compare.h"
 
@@ -72,11 +75,57 @@ void Run(benchmark::State& state, const char* program) {
   }
 }
 
+// Twenty starts in one iteration: the median as its time, the 90th percentile as a counter. Kept
+// settings: every start reads what the untimed first start left. Fresh: each start makes its
+// settings folder anew, as a first start on a new machine does.
+void RunP90(benchmark::State& state, bool fresh) {
+  if (std::getenv("DISPLAY") == nullptr) {
+    state.SkipWithError("no display (run it under xvfb-run)");
+    return;
+  }
+  QTemporaryDir dir;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("XDG_RUNTIME_DIR", dir.path());
+  env.insert("QT_QPA_PLATFORM", "xcb");
+  env.insert("VELMIO_FIRST_PAINT_REPORT", "1");
+  QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  const auto settings = [&env, &dir](const QString& name) {
+    env.insert("XDG_CONFIG_HOME", dir.path() + "/" + name + "/config");
+    env.insert("XDG_STATE_HOME", dir.path() + "/" + name + "/state");
+  };
+  settings(QStringLiteral("kept"));
+  if (StartOnce(VELMIO_APP_EXE, env) < 0) {
+    state.SkipWithError("the program reported no first paint");
+    return;
+  }
+  int round = 0;
+  for (auto _ : state) {
+    std::vector<double> times;
+    for (int i = 0; i < 20; ++i) {
+      if (fresh) settings(QStringLiteral("fresh%1").arg(round++));
+      const double s = StartOnce(VELMIO_APP_EXE, env);
+      if (s < 0) {
+        state.SkipWithError("the program reported no first paint");
+        return;
+      }
+      times.push_back(s);
+    }
+    std::sort(times.begin(), times.end());
+    state.SetIterationTime(times[times.size() / 2]);
+    state.counters["p90_ms"] = times[times.size() * 9 / 10 - 1] * 1e3;
+  }
+}
+
 void BM_AppStartup(benchmark::State& state) { Run(state, VELMIO_APP_EXE); }
+void BM_AppStartupP90(benchmark::State& state) { RunP90(state, false); }
+void BM_AppStartupFreshP90(benchmark::State& state) { RunP90(state, true); }
 void BM_QtFloorStartup(benchmark::State& state) { Run(state, VELMIO_FLOOR_EXE); }
 
 }  // namespace
 
 BENCHMARK(BM_AppStartup)->UseManualTime()->Iterations(1)->Repetitions(20)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppStartupP90)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppStartupFreshP90)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QtFloorStartup)->UseManualTime()->Iterations(1)->Repetitions(20)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 VELMIO_COMPARE("BM_AppStartup/iterations:1/repeats:20/manual_time", "BM_QtFloorStartup/iterations:1/repeats:20/manual_time");
+VELMIO_COMPARE("BM_AppStartupFreshP90/iterations:1/manual_time", "BM_QtFloorStartup/iterations:1/repeats:20/manual_time");
