@@ -240,7 +240,7 @@ void TMDIChild::InitWindowPos(int frameWidth, int frameHeight, int toolbarWidth)
 
 // ---- Zoom and scrolling ----
 
-// The view keeps no benchmark lines yet: nothing to clear, and only the closing empty line.
+// The view's benchmark lines of one refresh: cleared before it, written to the log after it.
 void TMDIChild::BeginViewBench() { kelm::CorvanCanvas::ClearViewBenchResult(); }
 
 void TMDIChild::EndViewBench() {
