@@ -79,6 +79,10 @@ void KeepCreatedForm(QWidget* form, const char* name, std::function<void()> dele
   // translation tables name a form's own caption so.
   if (form->objectName().isEmpty()) form->setObjectName(QString::fromLatin1(name + 1));
   Deleters().push_back(std::move(deleter));
+  // The tool windows take their texts as soon as they are built, before the first paint: one
+  // shown at start is read long before anyone activates it.
+  if (auto* tool = dynamic_cast<TToolForm*>(form)) tool->TranslateOnce();
+  if (auto* project = dynamic_cast<TFormProject*>(form)) project->TranslateOnce();
 }
 
 TDeveloperForms& DeveloperForms() {

@@ -48,11 +48,13 @@ void TToolForm::FormKeyUp(shim::TObject*, uint16_t& Key, shim::TShiftState) {
   if (MainForm != nullptr && Key != 0) MainForm->OnWheneverKeyup(Key);
 }
 
-void TToolForm::FormActivate(shim::TObject*) {
+void TToolForm::TranslateOnce() {
   if (!FirstActivation) return;
   Translate();
   FirstActivation = false;
 }
+
+void TToolForm::FormActivate(shim::TObject*) { TranslateOnce(); }
 
 void TToolForm::FormClose(shim::TObject*, shim::TCloseAction&) { ShownFlag = false; }
 

@@ -1,5 +1,5 @@
 // The frame every floating tool window shares: keys go on to the frame's canvas shortcuts, the
-// captions are translated once at the first activation, closing clears the shown flag that the
+// captions are translated once, as soon as the window is built (before it is first painted), closing clears the shown flag that the
 // Tab toggle and the settings keep, and the place is restored from the window's section of
 // config.xml only when it holds "Left".
 #pragma once
@@ -39,13 +39,17 @@ class TToolForm : public shim::FormBase<QWidget> {
   bool MouseOver = false;
   // Whether the user wants the window shown: saved as "Visible", read by the Tab toggle.
   bool ShownFlag = true;
-  // Set until the first activation has translated the captions.
+  // Set until the captions are translated.
   bool FirstActivation = true;
+  // The captions in the interface language, once: called when the window is built, before it is
+  // first painted (a window shown at start is seen long before anyone activates it), and at the
+  // first activation.
+  void TranslateOnce();
   // The default place; shows the window and sets the shown flag.
   virtual void InitWindowPos() {}
 
  protected:
-  // The captions in the interface language; run once, at the first activation.
+  // The captions in the interface language; run once, through TranslateOnce.
   virtual void Translate() {}
   // The place from the section, or the default place when it has no "Left".
   void LoadPlace(const char* section, bool sized);

@@ -173,7 +173,9 @@ TFormProject::TFormProject(QWidget* owner)
 
 TFormProject::~TFormProject() { FormDestroy(this); }
 
-void TFormProject::FormActivate(shim::TObject*) {
+void TFormProject::FormActivate(shim::TObject*) { TranslateOnce(); }
+
+void TFormProject::TranslateOnce() {
   if (!needTranslate) return;
   translation::TranslateProject();
   needTranslate = false;

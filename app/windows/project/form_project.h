@@ -60,6 +60,9 @@ class TFormProject : public shim::FormBase<QWidget> {
   void FormDblClick(shim::TObject* Sender) override;
   // The menus' captions in the interface language, once, at the first activation.
   void FormActivate(shim::TObject* Sender) override;
+  // The menus in the interface language, once: when the window is built and at the first
+  // activation.
+  void TranslateOnce();
 
   // The default place: 230 x 360 at the left edge below the frame's menu.
   void InitWindowPos();
@@ -138,7 +141,7 @@ class TFormProject : public shim::FormBase<QWidget> {
   std::wstring Str(int n) const;
   QString NStr(int n) const;
 
-  // Set until the first activation has translated the menus.
+  // Set until the menus are translated.
   bool needTranslate = true;
   kelm::CDizovProjectView* projectView = nullptr;
   int mouseButton = 1;

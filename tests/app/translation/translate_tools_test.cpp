@@ -367,48 +367,30 @@ TEST_F(TranslateTools, EnglishShowsNoKanaOrKanjiButOnTheReviewedList) {
   }
 }
 
-TEST_F(TranslateTools, EachWindowTranslatesAtItsFirstActivationOnly) {
+TEST_F(TranslateTools, EachWindowTranslatesOnceWhenItIsBuilt) {
   for (const int language : {kelm::SLOCALE_JAPANESE, kelm::SLOCALE_ENGLISH, kelm::SLOCALE_CHINESE}) {
     SCOPED_TRACE(language);
-    DestroyForms();
-    CreateForms();
-    // The frame's creation chose the language from the settings.
-    kelm::SetSLocale(language);
-    std::map<std::string, TrTextMap> design;
-    for (const TrToolWindow& w : TrToolWindows()) design[w.name] = TrTexts(w.form());
-    // Never activated: the design texts stay.
-    for (const TrToolWindow& w : TrToolWindows()) EXPECT_EQ(TrTexts(w.form()), design[w.name]) << w.name;
+    // Made as at start, the language from the settings: no window activated yet.
+    FitRemakeIn(*this, language);
     for (const TrToolWindow& w : TrToolWindows()) {
       SCOPED_TRACE(w.name);
-      w.activate();
-      const TrTextMap first = TrTexts(w.form());
-      int changed = 0;
-      for (const auto& [key, text] : first) {
-        if (design[w.name][key] == text) continue;
-        ++changed;
-        if (language == kelm::SLOCALE_JAPANESE && w.japaneseTexts == 0) {
-          ADD_FAILURE() << key.first->metaObject()->className() << " " << key.first->objectName().toStdString() << " "
-                        << key.second << ": " << design[w.name][key] << " -> " << text;
-        }
+      for (const TTextRow& row : w.rows()) {
+        const QObject* control = TrControl(w.form(), row.control);
+        ASSERT_NE(control, nullptr) << row.control;
+        if (language == kelm::SLOCALE_JAPANESE || row.set == TSet::ItemsEntry) continue;
+        const char* text = language == kelm::SLOCALE_ENGLISH ? row.english : row.chinese;
+        const QString want = text == nullptr ? translation::AAStr() : QString::fromUtf8(text);
+        EXPECT_EQ(TrShown(control, row.set).toStdString(), want.toStdString()) << row.control;
       }
-      if (language == kelm::SLOCALE_JAPANESE) {
-        // Only the navigator's seven hints, which the design leaves empty.
-        EXPECT_EQ(changed, w.japaneseTexts);
-      } else {
-        EXPECT_GT(changed, 0);
-      }
-      // A second activation runs nothing: a text changed since stays.
+      // The first activation runs nothing again: a text changed since stays.
       w.form()->setWindowTitle(QStringLiteral("kept"));
       w.activate();
       EXPECT_EQ(w.form()->windowTitle().toStdString(), "kept");
     }
   }
   EXPECT_EQ(FormNavi->ToolButtonZoomDefault->toolTip().toStdString(), "100% 显示");
-  DestroyForms();
-  CreateForms();
-  kelm::SetSLocale(kelm::SLOCALE_JAPANESE);
-  EXPECT_TRUE(FormNavi->ToolButtonZoomDefault->toolTip().isEmpty()) << "no hint in the design";
-  TrActivate(FormNavi);
+  FitRemakeIn(*this, kelm::SLOCALE_JAPANESE);
+  // Japanese: the navigator's hints, which the design leaves empty.
   EXPECT_EQ(FormNavi->ToolButtonZoomDefault->toolTip().toStdString(), "100%表示");
   EXPECT_EQ(FormNavi->ToolButtonDefault->toolTip().toStdString(), "回転・反転の終了");
 }
