@@ -521,7 +521,9 @@ void TMainForm::HelpItemClick() {
   const kelm::CorvanManager* m = kelm::AM();
   CheckItem(HelpDevMM[0], !m->GetMipmapTest());
   for (int i = 1; i < 4; ++i) CheckItem(HelpDevMM[size_t(i)], m->GetMipmapTest() && m->GetMipmapTestMode() == i - 1);
-  HelpLangItem->menuAction()->setEnabled(AC() == nullptr);
+  // Choosable with documents open too: the restart it asks for closes them through the frame's
+  // normal close, which asks about every unsaved one.
+  HelpLangItem->menuAction()->setEnabled(true);
   const std::array<QAction*, 4> lang{HelpLangAutoItem, HelpLangJapaneseItem, HelpLangEnglishItem,
                                      HelpLangChineseItem};
   for (int i = 0; i < 4; ++i) CheckItem(lang[size_t(i)], MainConfig.langIndex == i);

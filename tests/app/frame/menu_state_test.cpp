@@ -334,11 +334,12 @@ TEST_F(MenuState, LanguageChoiceAppliesAtTheNextStart) {
   EXPECT_TRUE(f->isVisible());
   EXPECT_EQ(f->MainConfig.langIndex, 2);
 
-  // With a document open the choice is withdrawn.
+  // With a document open the choice stays: the close it leads to asks about the documents.
   ASSERT_NE(NewDoc(8, 8), nullptr);
   {
     const MenuStateOpen open(f->HelpItem);
-    EXPECT_FALSE(f->HelpLangItem->menuAction()->isEnabled());
+    EXPECT_TRUE(f->HelpLangItem->menuAction()->isEnabled());
+    EXPECT_TRUE(f->HelpLangChineseItem->isEnabled());
   }
   CloseAll();
 
