@@ -12,6 +12,7 @@
 #include "app/dialogs/dialog_run.h"
 #include "app/dialogs/size_dialog_parts.h"
 #include "dizov/engine/engine.h"
+#include "dizov/model/message_text.h"
 #include "dizov/model/layer.h"
 #include "platform/control_events.h"
 #include "platform/number_text.h"
@@ -21,7 +22,8 @@ TFormCanvasReso* FormCanvasReso = nullptr;
 TFormCanvasReso::TFormCanvasReso(QWidget* owner)
     : FormBase(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), Sizes(this) {
   setObjectName(QStringLiteral("FormCanvasReso"));
-  setWindowTitle(QStringLiteral("FormCanvasReso"));
+  // The caption the commands give it when they open it, so that it never shows the form's name.
+  setWindowTitle(QString::fromStdWString(kelm::S(kelm::TDizovString(20))));
   setAttribute(Qt::WA_InputMethodEnabled, false);
   EditWidth = Sizes.EditWidth;
   EditHeight = Sizes.EditHeight;

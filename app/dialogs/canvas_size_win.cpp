@@ -18,6 +18,7 @@
 #include "app/dialogs/dialog_run.h"
 #include "app/dialogs/size_dialog_parts.h"
 #include "dizov/engine/engine.h"
+#include "dizov/model/message_text.h"
 #include "dizov/view/view_mipmap.h"
 #include "kelm/base/rect.h"
 #include "kelm/fill/draw_line.h"
@@ -62,7 +63,8 @@ TFormCanvasSize::TFormCanvasSize(QWidget* owner)
       Thumb(1, 1),
       PreviewView(kPreviewWidth, kPreviewHeight) {
   setObjectName(QStringLiteral("FormCanvasSize"));
-  setWindowTitle(QStringLiteral("FormCanvasSize"));
+  // The caption the commands give it when they open it, so that it never shows the form's name.
+  setWindowTitle(QString::fromStdWString(kelm::S(kelm::TDizovString(19))));
   setAttribute(Qt::WA_InputMethodEnabled, false);
   // The callers set the sizes, which redraws the preview, before the first thumbnail is drawn.
   Thumb.Fill(kelm::TBpp32{});

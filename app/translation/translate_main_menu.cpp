@@ -5,6 +5,7 @@
 
 #include "app/frame/main_form.h"
 #include "app/translation/translate.h"
+#include "app/translation/translate_untabled.h"
 #include "dizov/model/message_text.h"
 
 namespace translation {
@@ -262,6 +263,7 @@ void VelmioMenuTranslate() {
   std::stable_sort(steps.begin(), steps.end(),
                    [](const TTranslateStep& a, const TTranslateStep& b) { return a.entry < b.entry; });
   for (const TTranslateStep& s : steps) s.fn();
+  TranslateUntabledDialogs();
 }
 
 int VelmioMenuTranslateRuns() { return translateRuns.load(); }

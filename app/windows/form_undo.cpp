@@ -14,6 +14,7 @@
 #include "app/windows/form_resource.h"
 #include "app/frame/form_registry.h"
 #include "app/frame/main_form.h"
+#include "app/translation/translate_untabled.h"
 #include "app/document/mdi_child.h"
 #include "dizov/model/message_text.h"
 #include "kelm/base/dizov_globals.h"
@@ -75,10 +76,13 @@ void TFormUndo::UpdateControl(TMDIChild* window) {
 
 void TFormUndo::UpdateControl() { UpdateControl(MainForm != nullptr ? MainForm->ACI() : nullptr); }
 
+void TFormUndo::Translate() { translation::TranslateUntabled("FormUndo"); }
+
 void TFormUndo::ToolButtonMenuClick() {
   TMDIChild* window = MainForm != nullptr ? MainForm->AC() : nullptr;
   ItemClearLayer->setEnabled(window != nullptr && !window->EditDisabled());
-  if (kelm::SLocale() != kelm::SLOCALE_JAPANESE) ItemClearLayer->setText(QStringLiteral("Clear Layer"));
+  // The caption in the interface language, as it was put when the bar was first shown.
+  translation::TranslateUntabled("FormUndo");
   PopupMenu->popup(QCursor::pos());
 }
 

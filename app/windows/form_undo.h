@@ -42,6 +42,9 @@ class TFormUndo : public TToolForm {
   // window system would not move it.
   bool SelfDrag = false;
 
+ protected:
+  void Translate() override;
+
  private:
   bool dragging_ = false;
   QPoint dragOffset_;

@@ -23,6 +23,7 @@
 #include <string>
 
 #include "app/dialogs/dialog_controls.h"
+#include "app/translation/translate_untabled.h"
 #include "app/windows/form_navi.h"
 #include "app/windows/form_resource.h"
 #include "app/windows/form_toolbar.h"
@@ -297,7 +298,10 @@ void TFormLayer::FormCreate(shim::TObject*) {
   PaintHandler = true;
 }
 
-void TFormLayer::Translate() { translation::TranslateLayer(); }
+void TFormLayer::Translate() {
+  translation::TranslateLayer();
+  translation::TranslateUntabled("FormLayer");
+}
 
 void TFormLayer::InitWindowPos() {
   // Shown first: the size is the outer one, known only with the frame around the window.

@@ -27,6 +27,7 @@
 #include "app/frame/main_form.h"
 #include "app/translation/translate.h"
 #include "app/translation/translate_dialogs2.h"
+#include "app/translation/translate_untabled.h"
 #include "dizov/model/message_text.h"
 #include "platform/dialogs.h"
 #include "tests/app/dialog_fit.h"
@@ -495,7 +496,8 @@ TEST_F(DialogTranslation2, VelmioMenuTranslateRunsTheMenuAndEveryDialogInOrder) 
     translation::SetFormObserver([&recorded](QObject* form) { recorded.push_back(form); });
     translation::VelmioMenuTranslate();
     translation::SetFormObserver(nullptr);
-    ASSERT_EQ(recorded.size(), 1 + merged.size());
+    // Then the design texts no table lists, form by form.
+    ASSERT_EQ(recorded.size(), 1 + merged.size() + translation::UntabledDialogNames().size());
     EXPECT_EQ(recorded.front(), MainForm);
     size_t at = 1;
     for (const auto& [entry, fn] : merged) {
@@ -521,7 +523,8 @@ TEST_F(DialogTranslation2, TheFirstActivationTranslatesTheDialogsBeforeTheComman
     const char* progress;  // the progress window's caption while the file opens
     size_t forms;          // forms translated by then
   };
-  const size_t steps = 1 + translation::TranslateSteps1().size() + translation::TranslateSteps2().size();
+  const size_t steps = 1 + translation::TranslateSteps1().size() + translation::TranslateSteps2().size() +
+                       translation::UntabledDialogNames().size();
   const Case cases[] = {
       {kelm::SLOCALE_JAPANESE, nullptr, 0},
       {kelm::SLOCALE_ENGLISH, "Processing...", steps},

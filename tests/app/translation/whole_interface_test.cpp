@@ -49,6 +49,7 @@
 #include "dizov/model/message_text.h"
 #include "tests/app/dialog_fit.h"
 #include "tests/app/frame_fixture.h"
+#include "tests/app/interface_texts.h"
 #include "tests/app/xvfb_shot.h"
 
 namespace app_test {
@@ -142,29 +143,11 @@ struct WiTable {
   std::span<const TTextRow> rows;
 };
 
-// Every table: the main menu, the 72 dialogs and the ten tool windows.
+// Every table: the main menu, the 72 dialogs, the ten tool windows and the design texts no
+// table of theirs lists.
 std::vector<WiTable> WiTables() {
-  std::vector<WiTable> all{{"TranslateMainMenu", MainForm, translation::MainMenuRows()}};
-  for (const auto tables :
-       {translation::BrushCanvasTables(), translation::SettingsTables(), translation::LayerDialogTables(),
-        translation::Object3DTables(), translation::ObjectDialogTables(), translation::ProjectDialogTables(),
-        translation::EditDialogTables(), translation::SelectDialogTables(), translation::FilterDialogTables(),
-        translation::LineFilterDialogTables()}) {
-    for (const translation::TFormTable& t : tables) all.push_back({t.name, t.form(), t.rows});
-  }
-  const std::pair<const char*, std::pair<QObject*, std::span<const TTextRow>>> tools[] = {
-      {"TranslateColor", {FormColor, translation::ColorRows()}},
-      {"TranslatePalette", {FormPalette, translation::PaletteRows()}},
-      {"TranslateTool", {FormToolbar, translation::ToolRows()}},
-      {"TranslateNavi", {FormNavi, translation::NaviRows()}},
-      {"TranslateBrushControl", {FormBrushControl, translation::BrushControlRows()}},
-      {"TranslateControl", {FormControl, translation::ControlRows()}},
-      {"TranslateBrush", {FormBrush, translation::BrushRows()}},
-      {"TranslateLayer", {FormLayer, translation::LayerRows()}},
-      {"TranslateObject", {FormObject, translation::ObjectRows()}},
-      {"TranslateProject", {FormProject, translation::ProjectRows()}},
-  };
-  for (const auto& [name, tool] : tools) all.push_back({name, tool.first, tool.second});
+  std::vector<WiTable> all;
+  for (const velmio_test::InterfaceTable& t : velmio_test::InterfaceTables()) all.push_back({t.name, t.form, t.rows});
   return all;
 }
 
@@ -399,13 +382,8 @@ struct WiKept {
 
 const WiKept kWiKept[] = {
     // Forms without a translation function keep their design texts.
-    {"AboutBox", "*", "no translation function"},
     {"AboutBox3", "*", "no translation function"},
     {"FormAlign", "*", "no translation function: the snap bar's one hint"},
-    {"FormUndo", "*", "no translation function: the undo bar's menu"},
-    {"FormFilterChromaticAbe", "*", "no translation function"},
-    {"FormNombreAdjust", "*", "no translation function"},
-    {"FormGradEditName", "*", "no translation function"},
     {"FormNewTile", "*", "no translation function: the empty form's caption"},
     // Controls no table lists keep their design texts.
     {"FormPalette", "SpeedButtonAdd", "the palette window's speed buttons keep their hints"},
@@ -414,12 +392,8 @@ const WiKept kWiKept[] = {
     {"FormControl", "LabelLiquifyType", "the liquify panel's label is in no table"},
     {"FormControl", "LabelLiquifyStrength", "the liquify panel's label is in no table"},
     {"FormNew", "PaintBoxColor", "the colour box's hint is in no table"},
-    {"FormNew", "GroupBoxRGB", "the profile boxes are in no table"},
-    {"FormNew", "GroupBoxCMYK", "the profile boxes are in no table"},
     {"FormObject3D", "ComboBoxPlaneTemplate", "the room sizes are not translated"},
     {"FormFilterUni", "TrackBarCenter", "the slider's hint is in no table"},
-    {"FormPageAdd", "ComboBoxType", "the design lists are in no table"},
-    {"FormPageAdd", "ComboBoxLayer", "the design lists are in no table"},
 };
 
 // The developer windows name the engine's own classes.
@@ -484,28 +458,7 @@ TEST_F(WholeInterface, JapaneseStaysOnlyWhereTheReviewedListSays) {
 }
 
 TEST_F(WholeInterface, RunTimeTextsAndMessagesExistInEveryLanguage) {
-  using RunText = std::wstring (*)(int);
-  const std::pair<const char*, RunText> tables[] = {
-      {"MainStr", MainStr},         {"ChildStr", ChildStr},
-      {"ControlStr", ControlStr},   {"AlignStr", AlignStr},
-      {"BrushStr", BrushStr},       {"BrushControlStr", BrushControlStr},
-      {"BrushDesignStr", BrushDesignStr}, {"ColorManagementStr", ColorManagementStr},
-      {"LayerStr", LayerStr},       {"LayerHalftoneStr", LayerHalftoneStr},
-      {"LayerPropertyStr", LayerPropertyStr}, {"PaletteStr", PaletteStr},
-      {"ToolbarStr", ToolbarStr},   {"ObjectStr", ObjectStr},
-      {"Object3DStr", Object3DStr}, {"ObjectComicStr", ObjectComicStr},
-      {"ObjectTextStr", ObjectTextStr}, {"ProjectStr", ProjectStr},
-      {"ProjectDeleteStr", ProjectDeleteStr}, {"ProjectExportStr", ProjectExportStr},
-      {"ProjectWebStr", ProjectWebStr}, {"NewStr", NewStr},
-      {"NewProjectStr", NewProjectStr}, {"EnvStr", EnvStr},
-      {"PrintOutStr", PrintOutStr}, {"PSDOptionStr", PSDOptionStr},
-      {"RasterizeOptionStr", RasterizeOptionStr}, {"SelectBorderStr", SelectBorderStr},
-      {"TextureNameStr", TextureNameStr}, {"DitherStr", DitherStr},
-      {"FilterBalanceStr", FilterBalanceStr}, {"FilterLevelStr", FilterLevelStr},
-      {"FilterMosaicStr", FilterMosaicStr}, {"WagaraStr", WagaraStr},
-      {"GradStr", GradStr},         {"ShortcutStr", ShortcutStr},
-      {"ShortcutInputStr", ShortcutInputStr}, {"ShortcutMenuStr", ShortcutMenuStr},
-  };
+  const auto tables = velmio_test::RunTimeTables();
   // A row that holds text in one language holds text in all three.
   size_t rows = 0;
   for (const auto& [name, fn] : tables) {
@@ -526,7 +479,7 @@ TEST_F(WholeInterface, RunTimeTextsAndMessagesExistInEveryLanguage) {
       EXPECT_FALSE(WiHasCjk(text[1])) << name << " row " << row << ": " << text[1].toStdString();
     }
   }
-  EXPECT_EQ(std::size(tables), 38u);
+  EXPECT_EQ(tables.size(), 38u);
   // The index's 469 rows, the gradient editor's three rows 30-32 and the frame's six reasons for
   // a refused TIFF file.
   EXPECT_EQ(rows, 478u);

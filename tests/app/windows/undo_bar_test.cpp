@@ -128,7 +128,7 @@ TEST_F(UndoBar, ClearLayerCaptionByLanguage) {
   };
   const Case cases[] = {{kelm::SLOCALE_JAPANESE, "レイヤーをクリア"},
                         {kelm::SLOCALE_ENGLISH, "Clear Layer"},
-                        {kelm::SLOCALE_CHINESE, "Clear Layer"}};
+                        {kelm::SLOCALE_CHINESE, "清除图层"}};
   for (const Case& c : cases) {
     delete FormUndo;
     shim::CreateForm(FormUndo);

@@ -33,7 +33,8 @@ TEST_F(MessageText, EnglishRowsExactly) {
 }
 
 TEST_F(MessageText, EmptyIdsAndTranslations) {
-  const std::vector<int> chineseMissing = {4, 11, 24, 114};
+  // Every id has its Chinese text: none falls back to the Japanese one on screen.
+  const std::vector<int> chineseMissing = {};
   for (int id = 0; id < kelm::kDizovStringCount; ++id) {
     const TDizovString i = TDizovString(id);
     const bool none = id == 55 || id == 68;
@@ -81,7 +82,7 @@ TEST_F(MessageText, LocaleAndFallback) {
   };
   const Case cases[] = {
       {0, 0, L"レイヤー"}, {1, 0, L"Layer"},      {2, 0, L"图层"},
-      {1, 4, L"Mask"},     {2, 4, kelm::S_JPN(TDizovString(4))},
+      {1, 4, L"Mask"},     {2, 4, L"蒙版"},
       {7, 0, L"レイヤー"}, {-1, 113, L"通常"},    {2, 113, L"正常"},
       {1, 55, L""},        {2, 68, L""},
   };
@@ -152,7 +153,7 @@ TEST_F(MessageText, BlendModeNames) {
     EXPECT_EQ(S(kelm::TBlendMode(mode)), S(TDizovString(id++))) << mode;
   }
   kelm::SetSLocale(2);
-  EXPECT_EQ(S(kelm::TBlendMode(2)), kelm::S_JPN(TDizovString(114)));  // no Chinese text
+  EXPECT_EQ(S(kelm::TBlendMode(2)), L"正片叠底");
 }
 
 }  // namespace
