@@ -1,0 +1,186 @@
+// One language on screen: started in Japanese, English or Chinese, the program shows every form
+// (the frame, each tool window, each dialog) as a user meets it, and every text it shows there
+// (window captions, labels, buttons, boxes, tabs, column heads, combo and list entries, the menu
+// bar's menus and every row of every menu and submenu) is a text of that language's tables or a
+// name the user or the system supplies (numbers, font, profile and file names).
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/frame/forms_stub.h"
+#include "app/frame/main_form.h"
+#include "app/windows/form_new.h"
+#include "app/windows/form_palette.h"
+#include "tests/app/dialog_fit.h"
+#include "tests/app/frame_fixture.h"
+#include "tests/app/interface_texts.h"
+
+namespace app_test {
+namespace {
+
+class LanguageWalk : public velmio_test::JapaneseFrameTest {};
+
+// One text on screen and where it stands.
+struct WalkText {
+  std::string where;
+  QString text;
+  const QObject* control = nullptr;
+};
+
+void WalkMenu(const std::string& where, const QMenu* menu, std::vector<WalkText>& out) {
+  for (const QAction* a : menu->actions()) {
+    if (a->isSeparator() || !a->isVisible()) continue;
+    const std::string at = where + " > " + (a->objectName().isEmpty() ? a->text().toStdString() : a->objectName().toStdString());
+    out.push_back({at, a->text(), a});
+    if (a->menu() != nullptr) WalkMenu(at, a->menu(), out);
+  }
+}
+
+// Every text the form shows: its caption and those of its visible controls, all entries of its
+// lists, and its menus (the bar's and the pop-ups the form owns) with their submenus.
+std::vector<WalkText> WalkTexts(const std::string& formName, QWidget* form) {
+  std::vector<WalkText> out;
+  // A frameless window shows no caption.
+  if (!form->windowFlags().testFlag(Qt::FramelessWindowHint)) out.push_back({formName + " caption", form->windowTitle(), form});
+  const auto at = [&formName](const QObject* o, const char* kind) {
+    const std::string name = o->objectName().isEmpty() ? std::string(o->metaObject()->className()) : o->objectName().toStdString();
+    return formName + " " + name + " " + kind;
+  };
+  for (QWidget* w : form->findChildren<QWidget*>()) {
+    if (auto* menu = qobject_cast<QMenu*>(w)) {
+      // A pop-up menu of this form, walked from its root: a submenu or a bar's menu hangs on
+      // another menu's row and is walked from there.
+      if (menu->parentWidget() == nullptr || menu->parentWidget()->window() != form) continue;
+      if (menu->menuAction()->associatedObjects().isEmpty()) WalkMenu(at(menu, "menu"), menu, out);
+      continue;
+    }
+    if (w->window() != form || !w->isVisible()) continue;
+    if (auto* l = qobject_cast<QLabel*>(w)) out.push_back({at(w, "text"), l->text(), w});
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) out.push_back({at(w, "text"), b->text(), w});
+    if (auto* g = qobject_cast<QGroupBox*>(w)) out.push_back({at(w, "title"), g->title(), w});
+    if (auto* tabs = qobject_cast<QTabBar*>(w)) {
+      for (int i = 0; i < tabs->count(); ++i) out.push_back({at(w, "tab"), tabs->tabText(i), w});
+    }
+    if (auto* c = qobject_cast<QComboBox*>(w)) {
+      for (int i = 0; i < c->count(); ++i) out.push_back({at(w, "entry"), c->itemText(i), w});
+    }
+    if (auto* list = qobject_cast<QListWidget*>(w)) {
+      for (int i = 0; i < list->count(); ++i) out.push_back({at(w, "entry"), list->item(i)->text(), w});
+    }
+    if (auto* tree = qobject_cast<QTreeWidget*>(w)) {
+      if (!tree->isHeaderHidden()) {
+        for (int i = 0; i < tree->columnCount(); ++i) out.push_back({at(w, "column"), tree->headerItem()->text(i), w});
+      }
+    }
+    if (auto* bar = qobject_cast<QMenuBar*>(w)) {
+      for (QAction* a : bar->actions()) {
+        if (!a->isVisible()) continue;
+        out.push_back({at(w, "menu"), a->text(), a});
+        if (a->menu() != nullptr) WalkMenu(at(w, "menu") + " " + a->text().toStdString(), a->menu(), out);
+      }
+    }
+  }
+  return out;
+}
+
+// Controls whose entries the user or the system names: the palette groups' labels (label.xml)
+// and the colour profiles' descriptions (the profile files).
+bool WalkSuppliedControl(const QObject* control) {
+  return control != nullptr && (control == FormPalette->ComboBox || control == FormNew->ComboBoxProfileRGB ||
+                                control == FormNew->ComboBoxProfileCMYK);
+}
+
+// Texts that stay as the design has them in every language, with the reason; an entry names the
+// form and the start of the text's place.
+struct WalkLeft {
+  const char* form;
+  const char* where;
+  const char* reason;
+};
+
+const WalkLeft kWalkLeft[] = {
+    {"FormColor", "FormColor QMenu menu", "the colour pop-up's rows, which its Part keeps in English"},
+};
+
+TEST_F(LanguageWalk, EveryFormShowsOnlyItsLanguage) {
+  std::set<const WalkLeft*> used;
+  for (const int language : {kelm::SLOCALE_JAPANESE, kelm::SLOCALE_ENGLISH, kelm::SLOCALE_CHINESE}) {
+    SCOPED_TRACE(language);
+    FitRemakeIn(*this, language);
+    ASSERT_EQ(kelm::SLocale(), language);
+    const std::set<QString> table = velmio_test::LanguageTexts(language);
+    // In Japanese a form shows the design texts; those of the forms designed in English are
+    // their tables' English texts (the design marks more menu keys than the English rows).
+    const auto unmarked = [](QString text) { return text.remove(QLatin1Char('&')); };
+    std::map<QString, std::set<QString>> englishDesign;
+    for (const velmio_test::InterfaceTable& t : velmio_test::InterfaceTables()) {
+      for (const translation::TTextRow& row : t.rows) {
+        if (row.english != nullptr) englishDesign[t.form->objectName()].insert(unmarked(QString::fromUtf8(row.english)));
+      }
+    }
+    // The frame first, as at start: its first show translates the menus and the dialogs.
+    MainForm->show();
+    QCoreApplication::processEvents();
+    std::map<QString, QWidget*> windows;
+    for (QWidget* w : QApplication::topLevelWidgets()) windows[w->objectName()] = w;
+    size_t forms = 0, texts = 0;
+    for (const std::string& cls : CreatedForms()) {
+      const std::string name = cls.substr(1);
+      // The last form, the resource holder and the tile form are never shown.
+      if (name == "FormLast" || name == "FormResource" || name == "FormNewTile") continue;
+      // The developer windows open only from the developer menu, which stays hidden until the
+      // about box's seventh press; they name the engine's workings in English.
+      if (velmio_test::DeveloperForm(name)) continue;
+      QWidget* form = windows[QString::fromStdString(name)];
+      ASSERT_NE(form, nullptr) << name;
+      const bool wasShown = form->isVisible();
+      form->show();
+      ++forms;
+      for (const WalkText& t : WalkTexts(name, form)) {
+        const QString text = t.text.trimmed();
+        if (text.isEmpty()) continue;
+        ++texts;
+        if (table.count(t.text) != 0 || velmio_test::SuppliedName(text) || velmio_test::NeutralText(text)) continue;
+        if (velmio_test::ComposedText(text, table) || WalkSuppliedControl(t.control)) continue;
+        // A label the form fills when it opens (the printer's values) still has its name.
+        if (t.control != nullptr && text == t.control->objectName()) continue;
+        if (language == kelm::SLOCALE_JAPANESE) {
+          if (velmio_test::HasCjk(text) || englishDesign[form->objectName()].count(unmarked(t.text)) != 0) continue;
+        }
+        const WalkLeft* left = nullptr;
+        for (const WalkLeft& l : kWalkLeft) {
+          if (name == l.form && t.where.rfind(l.where, 0) == 0) left = &l;
+        }
+        if (left != nullptr) {
+          used.insert(left);
+          continue;
+        }
+        ADD_FAILURE() << "not in the table of language " << language << ": " << t.where << ": \""
+                      << t.text.toStdString() << "\"";
+      }
+      if (!wasShown) form->hide();
+    }
+    EXPECT_GT(forms, 90u);
+    EXPECT_GT(texts, 1500u);
+  }
+  for (const WalkLeft& l : kWalkLeft) EXPECT_EQ(used.count(&l), 1u) << "no longer needed: " << l.form << " " << l.where;
+}
+
+}  // namespace
+}  // namespace app_test
