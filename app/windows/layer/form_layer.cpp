@@ -301,6 +301,8 @@ void TFormLayer::FormCreate(shim::TObject*) {
 void TFormLayer::Translate() {
   translation::TranslateLayer();
   translation::TranslateUntabled("FormLayer");
+  // The menu bar takes the height its new captions need, or they move behind its overflow mark.
+  Layout();
 }
 
 void TFormLayer::InitWindowPos() {

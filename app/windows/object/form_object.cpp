@@ -215,7 +215,13 @@ void TFormObject::FormCreate(shim::TObject*) {
   FormResize(this);
 }
 
-void TFormObject::Translate() { translation::TranslateObject(); }
+void TFormObject::Translate() {
+  translation::TranslateObject();
+  // Texts of another script can stand taller than the design's: the bar takes the height its
+  // new captions need, or they move behind its overflow mark.
+  MainMenu->resize(MainMenu->width(), MainMenu->sizeHint().height());
+  Layout();
+}
 
 void TFormObject::InitWindowPos() {
   // Shown first: the size is the outer one, known only with the frame around the window.
