@@ -15,6 +15,7 @@
 #include "app/frame/forms_stub.h"
 #include "app/frame/main_form.h"
 #include "app/translation/translate_tools.h"
+#include "app/windows/control/form_control.h"
 #include "app/windows/form_new.h"
 #include "app/windows/object/form_object_text.h"
 #include "app/windows/form_undo.h"
@@ -102,6 +103,12 @@ constexpr auto kGridPixelRows = std::to_array<TTextRow>({
     {"TabSheetPixel", TSet::Caption, "Pixel", "像素"},
 });
 
+constexpr auto kControlLabelRows = std::to_array<TTextRow>({
+    {"LabelRefSpoit", TSet::Caption, "Refer", "取样"},
+    {"LabelLiquifyType", TSet::Caption, "Liquify Type", "液化类型"},
+    {"LabelLiquifyStrength", TSet::Caption, "Strength", "强度"},
+});
+
 constexpr auto kObjectTextAARows = std::to_array<TTextRow>({
     {"CheckBoxAA", TSet::Caption, kAAStr, kAAStr},
 });
@@ -116,6 +123,7 @@ QObject* PageAddObject() { return FormPageAdd; }
 QObject* UndoObject() { return FormUndo; }
 QObject* LayerObject() { return FormLayer; }
 QObject* HalftoneObject() { return FormLayerHalftone; }
+QObject* UntabledControlForm() { return FormControl; }
 QObject* GridObject() { return FormGridSet; }
 QObject* ObjectTextObject() { return FormObjectText; }
 
@@ -125,6 +133,11 @@ void NameUntabledFields() {
     NameFields({{FormPageAdd->ComboBoxType, "ComboBoxType"}, {FormPageAdd->ComboBoxLayer, "ComboBoxLayer"}});
   }
   if (FormUndo != nullptr) NameFields({{FormUndo->ItemClearLayer, "ItemClearLayer"}});
+  if (FormControl != nullptr) {
+    NameFields({{FormControl->LabelRefSpoit, "LabelRefSpoit"},
+                {FormControl->LabelLiquifyType, "LabelLiquifyType"},
+                {FormControl->LabelLiquifyStrength, "LabelLiquifyStrength"}});
+  }
   if (FormLayer != nullptr) {
     NameFields({{FormLayer->LayerAdd64Item, "LayerAdd64Item"},
                 {FormLayer->LayerAdd16Item, "LayerAdd16Item"},
@@ -136,24 +149,24 @@ void NameUntabledFields() {
   }
 }
 
-const TUntabledTable kTables[] = {
+const TUntabledTable kUntabledTables[] = {
     {"MainForm", MainFormObject, kMainMenuRestRows},     {"AboutBox", AboutObject, kAboutCaptionRows},
     {"FormFilterChromaticAbe", ChromaticObject, kChromaticRows}, {"FormNombreAdjust", NombreObject, kNombreRows},
     {"FormGradEditName", GradNameObject, kGradNameRows}, {"FormNew", NewObject, kNewProfileRows},
     {"FormPageAdd", PageAddObject, kPageAddListRows}, {"FormUndo", UndoObject, kUndoMenuRows},
     {"FormLayer", LayerObject, kLayerMenuRows},
     {"FormLayerHalftone", HalftoneObject, kHalftoneListRows}, {"FormGridSet", GridObject, kGridPixelRows},
-    {"FormObjectText", ObjectTextObject, kObjectTextAARows},
+    {"FormObjectText", ObjectTextObject, kObjectTextAARows}, {"FormControl", UntabledControlForm, kControlLabelRows},
 };
 
 }  // namespace
 
-std::span<const TUntabledTable> UntabledTables() { return kTables; }
+std::span<const TUntabledTable> UntabledTables() { return kUntabledTables; }
 
 TApplied TranslateUntabled(const char* formName) {
   NameUntabledFields();
   TApplied applied;
-  for (const TUntabledTable& t : kTables) {
+  for (const TUntabledTable& t : kUntabledTables) {
     if (std::string_view(t.name) != formName || t.form() == nullptr) continue;
     TApplied one = TranslateToolWindow(t.form(), t.rows, kelm::SLocale(), SetText);
     applied.set += one.set;

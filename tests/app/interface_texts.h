@@ -19,6 +19,7 @@
 #include "app/frame/main_form.h"
 #include "app/frame/forms_stub.h"
 #include "app/windows/project/form_project.h"
+#include "app/translation/japanese_design.h"
 #include "app/translation/main_text.h"
 #include "app/translation/text_rows.h"
 #include "app/translation/translate.h"
@@ -116,6 +117,11 @@ inline std::set<QString> LanguageTexts(int language) {
         const char* text = language == kelm::SLOCALE_ENGLISH ? row.english : row.chinese;
         texts.insert(text == nullptr ? translation::AAStr() : QString::fromUtf8(text));
       }
+    }
+  }
+  if (language == kelm::SLOCALE_JAPANESE) {
+    for (const translation::TJapaneseTable& t : translation::JapaneseDesignTables()) {
+      for (const translation::TJapaneseRow& row : t.rows) texts.insert(QString::fromUtf8(row.japanese));
     }
   }
   texts.insert(translation::AAStr());

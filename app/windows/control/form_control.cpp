@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "app/translation/japanese_design.h"
+#include "app/translation/translate_untabled.h"
 #include "app/windows/form_align.h"
 #include "app/windows/form_resource.h"
 #include "app/windows/form_toolbar.h"
@@ -628,4 +630,8 @@ void TFormControl::FormPaint(shim::TObject*) {
   UpdateToolView();
 }
 
-void TFormControl::Translate() { translation::TranslateControl(); }
+void TFormControl::Translate() {
+  translation::TranslateControl();
+  translation::TranslateJapaneseDesign("FormControl");
+  translation::TranslateUntabled("FormControl");
+}

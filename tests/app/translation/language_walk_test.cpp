@@ -27,6 +27,7 @@
 #include "app/frame/main_form.h"
 #include "app/windows/form_new.h"
 #include "app/windows/form_palette.h"
+#include "app/windows/project/form_project_nombre.h"
 #include "tests/app/dialog_fit.h"
 #include "tests/app/frame_fixture.h"
 #include "tests/app/interface_texts.h"
@@ -99,11 +100,11 @@ std::vector<WalkText> WalkTexts(const std::string& formName, QWidget* form) {
   return out;
 }
 
-// Controls whose entries the user or the system names: the palette groups' labels (label.xml)
-// and the colour profiles' descriptions (the profile files).
+// Controls whose entries the user or the system names: the palette groups' labels (label.xml),
+// the colour profiles' descriptions (the profile files) and the installed fonts' names.
 bool WalkSuppliedControl(const QObject* control) {
   return control != nullptr && (control == FormPalette->ComboBox || control == FormNew->ComboBoxProfileRGB ||
-                                control == FormNew->ComboBoxProfileCMYK);
+                                control == FormNew->ComboBoxProfileCMYK || control == FormProjectExport->ComboBoxFont);
 }
 
 // Texts that stay as the design has them in every language, with the reason; an entry names the
@@ -129,7 +130,11 @@ TEST_F(LanguageWalk, EveryFormShowsOnlyItsLanguage) {
     // their tables' English texts (the design marks more menu keys than the English rows).
     const auto unmarked = [](QString text) { return text.remove(QLatin1Char('&')); };
     std::map<QString, std::set<QString>> englishDesign;
+    std::set<QString> japaneseDesign;
+    for (const translation::TJapaneseTable& t : translation::JapaneseDesignTables()) japaneseDesign.insert(t.form()->objectName());
     for (const velmio_test::InterfaceTable& t : velmio_test::InterfaceTables()) {
+      // The forms with Japanese design texts show no English in Japanese.
+      if (japaneseDesign.count(t.form->objectName()) != 0) continue;
       for (const translation::TTextRow& row : t.rows) {
         if (row.english != nullptr) englishDesign[t.form->objectName()].insert(unmarked(QString::fromUtf8(row.english)));
       }
@@ -152,6 +157,16 @@ TEST_F(LanguageWalk, EveryFormShowsOnlyItsLanguage) {
       const bool wasShown = form->isVisible();
       form->show();
       ++forms;
+      QCoreApplication::processEvents();
+      // A menu the bar cannot fit hides behind its overflow mark: its caption is not seen.
+      for (const QMenuBar* bar : form->findChildren<QMenuBar*>()) {
+        if (!bar->isVisible()) continue;
+        for (QAction* a : bar->actions()) {
+          if (a->isVisible() && !bar->rect().contains(bar->actionGeometry(a))) {
+            ADD_FAILURE() << name << " menu bar hides " << a->text().toStdString();
+          }
+        }
+      }
       for (const WalkText& t : WalkTexts(name, form)) {
         const QString text = t.text.trimmed();
         if (text.isEmpty()) continue;

@@ -289,8 +289,8 @@ TEST_F(TranslateTools, UnlistedControlsKeepTheirDesignTexts) {
   };
   for (const int language : {kelm::SLOCALE_ENGLISH, kelm::SLOCALE_CHINESE}) {
     SCOPED_TRACE(language);
-    DestroyForms();
-    CreateForms();
+    // Made in the design language: the windows' own extra rows leave these in Japanese too.
+    FitRemakeIn(*this, kelm::SLOCALE_JAPANESE);
     std::vector<QString> design;
     for (const Case& c : cases) design.push_back(c.shown());
     EXPECT_TRUE(TrHasKanaOrKanji(design[0])) << "the eyedropper's reference label is Japanese in the design";

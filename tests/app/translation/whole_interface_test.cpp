@@ -388,9 +388,6 @@ const WiKept kWiKept[] = {
     // Controls no table lists keep their design texts.
     {"FormPalette", "SpeedButtonAdd", "the palette window's speed buttons keep their hints"},
     {"FormPalette", "SpeedButtonDelete", "the palette window's speed buttons keep their hints"},
-    {"FormControl", "LabelRefSpoit", "the eyedropper panel's label is in no table"},
-    {"FormControl", "LabelLiquifyType", "the liquify panel's label is in no table"},
-    {"FormControl", "LabelLiquifyStrength", "the liquify panel's label is in no table"},
     {"FormNew", "PaintBoxColor", "the colour box's hint is in no table"},
     {"FormObject3D", "ComboBoxPlaneTemplate", "the room sizes are not translated"},
     {"FormFilterUni", "TrackBarCenter", "the slider's hint is in no table"},
