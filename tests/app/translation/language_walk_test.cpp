@@ -139,34 +139,9 @@ TEST_F(LanguageWalk, EveryFormShowsOnlyItsLanguage) {
         if (row.english != nullptr) englishDesign[t.form->objectName()].insert(unmarked(QString::fromUtf8(row.english)));
       }
     }
-    // The frame first, as at start: its first show translates the menus and the dialogs.
-    MainForm->show();
-    QCoreApplication::processEvents();
-    std::map<QString, QWidget*> windows;
-    for (QWidget* w : QApplication::topLevelWidgets()) windows[w->objectName()] = w;
     size_t forms = 0, texts = 0;
-    for (const std::string& cls : CreatedForms()) {
-      const std::string name = cls.substr(1);
-      // The last form, the resource holder and the tile form are never shown.
-      if (name == "FormLast" || name == "FormResource" || name == "FormNewTile") continue;
-      // The developer windows open only from the developer menu, which stays hidden until the
-      // about box's seventh press; they name the engine's workings in English.
-      if (velmio_test::DeveloperForm(name)) continue;
-      QWidget* form = windows[QString::fromStdString(name)];
-      ASSERT_NE(form, nullptr) << name;
-      const bool wasShown = form->isVisible();
-      form->show();
-      ++forms;
-      QCoreApplication::processEvents();
-      // A menu the bar cannot fit hides behind its overflow mark: its caption is not seen.
-      for (const QMenuBar* bar : form->findChildren<QMenuBar*>()) {
-        if (!bar->isVisible()) continue;
-        for (QAction* a : bar->actions()) {
-          if (a->isVisible() && !bar->rect().contains(bar->actionGeometry(a))) {
-            ADD_FAILURE() << name << " menu bar hides " << a->text().toStdString();
-          }
-        }
-      }
+    // Fails on each text of the form that is not of the language.
+    const auto check = [&](const std::string& name, QWidget* form) {
       for (const WalkText& t : WalkTexts(name, form)) {
         const QString text = t.text.trimmed();
         if (text.isEmpty()) continue;
@@ -188,6 +163,45 @@ TEST_F(LanguageWalk, EveryFormShowsOnlyItsLanguage) {
         }
         ADD_FAILURE() << "not in the table of language " << language << ": " << t.where << ": \""
                       << t.text.toStdString() << "\"";
+      }
+    };
+    std::map<QString, QWidget*> windows;
+    for (QWidget* w : QApplication::topLevelWidgets()) windows[w->objectName()] = w;
+    std::vector<std::pair<std::string, QWidget*>> walked;
+    for (const std::string& cls : CreatedForms()) {
+      const std::string name = cls.substr(1);
+      // The last form, the resource holder and the tile form are never shown.
+      if (name == "FormLast" || name == "FormResource" || name == "FormNewTile") continue;
+      // The developer windows open only from the developer menu, which stays hidden until the
+      // about box's seventh press; they name the engine's workings in English.
+      if (velmio_test::DeveloperForm(name)) continue;
+      QWidget* form = windows[QString::fromStdString(name)];
+      ASSERT_NE(form, nullptr) << name;
+      walked.emplace_back(name, form);
+    }
+    // The windows on screen at start, as they come up: before any event, so before anyone
+    // activates them.
+    for (const auto& [name, form] : walked) {
+      if (form->isVisible()) check(name, form);
+    }
+    // The frame, whose first show translates the menus and the dialogs; then every form as it
+    // is opened, read at its show, before its activation can run.
+    MainForm->show();
+    QCoreApplication::processEvents();
+    for (const auto& [name, form] : walked) {
+      const bool wasShown = form->isVisible();
+      form->show();
+      ++forms;
+      check(name, form);
+      QCoreApplication::processEvents();
+      // A menu the bar cannot fit hides behind its overflow mark: its caption is not seen.
+      for (const QMenuBar* bar : form->findChildren<QMenuBar*>()) {
+        if (!bar->isVisible()) continue;
+        for (QAction* a : bar->actions()) {
+          if (a->isVisible() && !bar->rect().contains(bar->actionGeometry(a))) {
+            ADD_FAILURE() << name << " menu bar hides " << a->text().toStdString();
+          }
+        }
       }
       if (!wasShown) form->hide();
     }
