@@ -1,7 +1,7 @@
-// The Japanese design texts of the tool options window and the brush design dialog. Their
-// controls were laid out from the English captions the translation gives them; in the Japanese
-// interface they show these texts instead, so that the windows read in one language beside their
-// Japanese lists.
+// The Japanese design texts of the tool options window, the brush design dialog and the brush
+// and layer windows' menus and hints. Their controls were laid out from the English captions the
+// translation gives them; in the Japanese interface they show these texts instead, so that the
+// windows read in one language beside their Japanese lists.
 #pragma once
 
 #include <span>

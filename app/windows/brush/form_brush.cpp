@@ -10,6 +10,7 @@
 #include <system_error>
 #include <utility>
 
+#include "app/translation/japanese_design.h"
 #include "app/windows/form_resource.h"
 #include "app/windows/form_toolbar.h"
 #include "app/frame/form_registry.h"
@@ -210,7 +211,10 @@ void TFormBrush::SaveConfig() {
   kelm::ConfigSetNum(*config, kBrushSection, "BrushListType2", listView != nullptr ? listView->ViewMode() : 0);
 }
 
-void TFormBrush::Translate() { translation::TranslateBrush(); }
+void TFormBrush::Translate() {
+  translation::TranslateBrush();
+  translation::TranslateJapaneseDesign("FormBrush");
+}
 
 void TFormBrush::UpdateCaption() {
   setWindowTitle(QString::fromStdWString(BrushStr(windowMode == 0 ? 17 : 18)));
