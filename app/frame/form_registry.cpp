@@ -12,6 +12,7 @@
 #include "app/dialogs/canvas_size_win.h"
 #include "app/frame/developer_forms.h"
 #include "app/frame/main_form.h"
+#include "app/translation/japanese_design.h"
 #include "app/document/mdi_child.h"
 #include "dizov/engine/engine.h"
 #include "kelm/base/dizov_globals.h"
@@ -83,6 +84,8 @@ void KeepCreatedForm(QWidget* form, const char* name, std::function<void()> dele
   // shown at start is read long before anyone activates it.
   if (auto* tool = dynamic_cast<TToolForm*>(form)) tool->TranslateOnce();
   if (auto* project = dynamic_cast<TFormProject*>(form)) project->TranslateOnce();
+  // Japanese design texts of the windows laid out from their English captions.
+  translation::TranslateJapaneseDesign(name + 1);
 }
 
 TDeveloperForms& DeveloperForms() {

@@ -5,9 +5,14 @@
 #include <vector>
 
 #include "app/translation/translate_tools.h"
+#include "app/dialogs/grid_set_win.h"
+#include "app/frame/main_form.h"
 #include "app/windows/brush/form_brush.h"
 #include "app/windows/brush/form_brush_design.h"
 #include "app/windows/layer/form_layer.h"
+#include "app/windows/layer/form_layer_dialogs.h"
+#include "app/windows/layer/form_layer_property.h"
+#include "app/windows/project/form_project.h"
 #include "app/windows/control/form_control.h"
 #include "dizov/model/message_text.h"
 
@@ -238,16 +243,104 @@ constexpr auto kLayerJapanese = std::to_array<TJapaneseRow>({
     {"AAOffItem", TSet::MenuCaption, "オフ"},
 });
 
+constexpr auto kMainJapanese = std::to_array<TJapaneseRow>({
+    {"HelpItem", TSet::MenuCaption, "ヘルプ(&H)"},
+    {"HelpLangItem", TSet::MenuCaption, "言語 (Language)"},
+    {"HelpLangAutoItem", TSet::MenuCaption, "自動"},
+    {"HelpLangJapaneseItem", TSet::MenuCaption, "日本語"},
+    {"HelpLangEnglishItem", TSet::MenuCaption, "英語 (English)"},
+    {"HelpLangChineseItem", TSet::MenuCaption, "中国語 簡体字 (简体中文)"},
+    {"FileTabletApiBoth", TSet::MenuCaption, "タブレット: 両方の方式"},
+    {"FileTabletApiWintab", TSet::MenuCaption, "タブレット: ペン方式"},
+    {"FileTabletApiWin32", TSet::MenuCaption, "タブレット: ポインター方式"},
+    {"SnapOffItem", TSet::MenuCaption, "オフ"},
+});
+
+constexpr auto kLayerPropertyJapanese = std::to_array<TJapaneseRow>({
+    {"FormLayerProperty", TSet::WindowCaption, "レイヤーのプロパティ"},
+    {"BitBtnCancel", TSet::Caption, "キャンセル"},
+    {"LabelName", TSet::Caption, "名前"},
+    {"LabelTrans", TSet::Caption, "不透明度"},
+    {"LabelOp", TSet::Caption, "合成"},
+    {"LabelColor", TSet::Caption, "カラー"},
+    {"LabelLine", TSet::Caption, "線数"},
+    {"LabelHalftone", TSet::Caption, "網点"},
+    {"CheckBoxHalftone", TSet::Caption, "適用"},
+    {"CheckBoxDraft", TSet::Caption, "下書き (参照・ラスタライズしない)"},
+    {"CheckBoxLumi", TSet::Caption, "発光 (加算合成オプション)"},
+    {"LabelEffect", TSet::Caption, "効果"},
+    {"LabelAA", TSet::Caption, kAntiAlias},
+    {"ComboBoxAA", TSet::ItemsEntryPut, "個別"},
+    {"ComboBoxAA", TSet::ItemsEntryPut, "オン"},
+    {"ComboBoxAA", TSet::ItemsEntryPut, "オフ"},
+});
+
+constexpr auto kHalftoneJapanese = std::to_array<TJapaneseRow>({
+    {"ComboBoxHalftoneType", TSet::ItemsEntryPut, "網点"},
+    {"ComboBoxHalftoneType", TSet::ItemsEntryPut, "横線"},
+    {"ComboBoxHalftoneType", TSet::ItemsEntryPut, "縦線"},
+});
+
+constexpr auto kGridJapanese = std::to_array<TJapaneseRow>({
+    {"TabSheetPixel", TSet::Caption, "ピクセル"},
+});
+
+constexpr auto kProjectJapanese = std::to_array<TJapaneseRow>({
+    {"FormProject", TSet::WindowCaption, "プロジェクト"},
+    {"ManageItem", TSet::MenuCaption, "管理(&M)"},
+    {"ManagePropertyItem", TSet::MenuCaption, "プロパティ(&P)..."},
+    {"ManageExportItem", TSet::MenuCaption, "書き出し(&E)"},
+    {"ManageExportPSDItem", TSet::MenuCaption, "PSD ファイル(&P)..."},
+    {"ManageExportWebItem", TSet::MenuCaption, "Web 用画像(&W)..."},
+    {"ManageExportPrintItem", TSet::MenuCaption, "印刷(&P)..."},
+    {"ManageExportDigit3Item", TSet::MenuCaption, "3 桁のファイル名 (000.xxx)(&3)"},
+    {"ManageExportDigit4Item", TSet::MenuCaption, "4 桁のファイル名 (0000.xxx)(&4)"},
+    {"ManageExportEmptyItem", TSet::MenuCaption, "空のページも書き出す(&E)"},
+    {"ManageNombreItem", TSet::MenuCaption, "ノンブルの設定(&N)..."},
+    {"ManageViewItem", TSet::MenuCaption, "表示(&V)"},
+    {"ManageViewLarge3Item", TSet::MenuCaption, "サムネイル/特大"},
+    {"ManageViewLarge2Item", TSet::MenuCaption, "サムネイル/かなり大"},
+    {"ManageViewLargeItem", TSet::MenuCaption, "サムネイル/大"},
+    {"ManageViewMiddleItem", TSet::MenuCaption, "サムネイル/中"},
+    {"ManageViewSmallItem", TSet::MenuCaption, "サムネイル/小"},
+    {"ManageFolderItem", TSet::MenuCaption, "プロジェクトフォルダを開く(&O)..."},
+    {"ManageCloseItem", TSet::MenuCaption, "閉じる(&C)"},
+    {"PageItem", TSet::MenuCaption, "ページ(&P)"},
+    {"PageCreateItem", TSet::MenuCaption, "作成(&C)..."},
+    {"PageSpreadItem", TSet::MenuCaption, "見開き(&S)"},
+    {"PageNombreAdjustItem", TSet::MenuCaption, "ノンブルの調整(&N)"},
+    {"PageNombreDefaultItem", TSet::MenuCaption, "標準の配置(&D)"},
+    {"PageNombreCenterItem", TSet::MenuCaption, "中央(&C)"},
+    {"PageNombreOutsideItem", TSet::MenuCaption, "外側(&O)"},
+    {"PageNombreInsideItem", TSet::MenuCaption, "内側(&I)"},
+    {"PageNombreHideItem", TSet::MenuCaption, "非表示(&H)"},
+    {"PageNombrePageAdjustItem", TSet::MenuCaption, "ページ補正(&P)"},
+    {"PageNombreDisableItem", TSet::MenuCaption, "無効(&D)"},
+    {"PageInsertItem", TSet::MenuCaption, "挿入(&I)..."},
+    {"PageRemoveItem", TSet::MenuCaption, "削除(&R)..."},
+    {"PageClearItem", TSet::MenuCaption, "クリア(&C)..."},
+});
+
 QObject* JapaneseControlForm() { return FormControl; }
 QObject* JapaneseBrushDesignForm() { return FormBrushDesign; }
 QObject* JapaneseBrushForm() { return FormBrush; }
 QObject* JapaneseLayerForm() { return FormLayer; }
+QObject* JapaneseMainForm() { return MainForm; }
+QObject* JapaneseLayerPropertyForm() { return FormLayerProperty; }
+QObject* JapaneseHalftoneForm() { return FormLayerHalftone; }
+QObject* JapaneseGridForm() { return FormGridSet; }
+QObject* JapaneseProjectForm() { return FormProject; }
 
 const TJapaneseTable kJapaneseTables[] = {
     {"FormControl", JapaneseControlForm, kControlJapanese},
     {"FormBrushDesign", JapaneseBrushDesignForm, kBrushDesignJapanese},
     {"FormBrush", JapaneseBrushForm, kBrushJapanese},
     {"FormLayer", JapaneseLayerForm, kLayerJapanese},
+    {"MainForm", JapaneseMainForm, kMainJapanese},
+    {"FormLayerProperty", JapaneseLayerPropertyForm, kLayerPropertyJapanese},
+    {"FormLayerHalftone", JapaneseHalftoneForm, kHalftoneJapanese},
+    {"FormGridSet", JapaneseGridForm, kGridJapanese},
+    {"FormProject", JapaneseProjectForm, kProjectJapanese},
 };
 
 }  // namespace
@@ -262,7 +355,12 @@ TApplied TranslateJapaneseDesign(const char* formName) {
     NameFields({{t.form(), t.name}});
     // The rows take the appliers' first text column, which sets them in language 1.
     std::vector<TTextRow> rows;
-    for (const TJapaneseRow& r : t.rows) rows.push_back({r.control, r.set, r.japanese, r.japanese});
+    for (const TJapaneseRow& r : t.rows) {
+      // A list's entries stand in the table in their order.
+      int index = 0;
+      for (const TTextRow& before : rows) index += std::string_view(before.control) == r.control ? 1 : 0;
+      rows.push_back({r.control, r.set, r.japanese, r.japanese, r.set == TSet::ItemsEntryPut ? index : 0});
+    }
     return TranslateToolWindow(t.form(), rows, kelm::SLOCALE_ENGLISH, SetText);
   }
   return {};

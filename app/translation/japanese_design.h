@@ -1,7 +1,8 @@
-// The Japanese design texts of the tool options window, the brush design dialog and the brush
-// and layer windows' menus and hints. Their controls were laid out from the English captions the
-// translation gives them; in the Japanese interface they show these texts instead, so that the
-// windows read in one language beside their Japanese lists.
+// The Japanese design texts of the windows laid out from the English captions their translations
+// give them: the tool options window, the brush design and layer property dialogs, the brush,
+// layer and project windows' menus and hints, and the frame's rows that every language shared.
+// In the Japanese interface they show these texts instead, so that each window reads in one
+// language beside its Japanese lists. Every form takes its rows once it is built.
 #pragma once
 
 #include <span>
@@ -25,7 +26,8 @@ struct TJapaneseTable {
 std::span<const TJapaneseTable> JapaneseDesignTables();
 
 // Sets the Japanese rows of the form of that name when the interface language is Japanese
-// (nothing in the others); the fields are named by the form's translation first.
+// (nothing in the others, nor for a form without rows); the fields are named by the form's
+// translation first.
 TApplied TranslateJapaneseDesign(const char* formName);
 
 }  // namespace translation

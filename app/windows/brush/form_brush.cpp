@@ -10,7 +10,6 @@
 #include <system_error>
 #include <utility>
 
-#include "app/translation/japanese_design.h"
 #include "app/windows/form_resource.h"
 #include "app/windows/form_toolbar.h"
 #include "app/frame/form_registry.h"
@@ -213,7 +212,6 @@ void TFormBrush::SaveConfig() {
 
 void TFormBrush::Translate() {
   translation::TranslateBrush();
-  translation::TranslateJapaneseDesign("FormBrush");
 }
 
 void TFormBrush::UpdateCaption() {

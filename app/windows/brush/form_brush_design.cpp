@@ -20,7 +20,6 @@
 #include "app/dialogs/owner_drawn.h"
 #include "app/windows/brush/form_brush.h"
 #include "app/translation/window_text.h"
-#include "app/translation/japanese_design.h"
 #include "dizov/brush/brush_preview.h"
 #include "dizov/file/brush_texture.h"
 #include "dizov/input/corvan_manager.h"
@@ -336,9 +335,6 @@ void TFormBrushDesign::FormCreate(shim::TObject*) {
   ComboBoxDrawColor->clear();
   for (int t : {30, 33, 32, 31}) ComboBoxDrawColor->addItem(DesignText(Str(t)));
   UpdateControl();
-  // Japanese reads Japanese captions; the other languages take theirs at the frame's first
-  // activation.
-  translation::TranslateJapaneseDesign("FormBrushDesign");
 }
 
 void TFormBrushDesign::InitBrushTextureCombo() {

@@ -13,7 +13,6 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "app/translation/japanese_design.h"
 #include "app/translation/translate_untabled.h"
 #include "app/windows/form_align.h"
 #include "app/windows/form_resource.h"
@@ -632,6 +631,5 @@ void TFormControl::FormPaint(shim::TObject*) {
 
 void TFormControl::Translate() {
   translation::TranslateControl();
-  translation::TranslateJapaneseDesign("FormControl");
   translation::TranslateUntabled("FormControl");
 }

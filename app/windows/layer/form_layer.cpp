@@ -23,7 +23,6 @@
 #include <string>
 
 #include "app/dialogs/dialog_controls.h"
-#include "app/translation/japanese_design.h"
 #include "app/translation/translate_untabled.h"
 #include "app/windows/form_navi.h"
 #include "app/windows/form_resource.h"
@@ -302,7 +301,6 @@ void TFormLayer::FormCreate(shim::TObject*) {
 void TFormLayer::Translate() {
   translation::TranslateLayer();
   translation::TranslateUntabled("FormLayer");
-  translation::TranslateJapaneseDesign("FormLayer");
   // The menu bar takes the height its new captions need, or they move behind its overflow mark.
   Layout();
 }
