@@ -12,7 +12,7 @@
 #include "app/dialogs/grad_edit_win.h"
 #include "app/dialogs/grid_set_win.h"
 #include "app/dialogs/nombre_adjust_win.h"
-#include "app/frame/forms_stub.h"
+#include "app/frame/form_registry.h"
 #include "app/frame/main_form.h"
 #include "app/translation/translate_tools.h"
 #include "app/windows/control/form_control.h"

@@ -17,7 +17,7 @@
 
 #include "app/document/mdi_child.h"
 #include "app/frame/main_form.h"
-#include "app/frame/forms_stub.h"
+#include "app/frame/form_registry.h"
 #include "app/windows/project/form_project.h"
 #include "app/translation/japanese_design.h"
 #include "app/translation/main_text.h"

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "app/frame/forms_stub.h"
+#include "app/frame/form_registry.h"
 #include "app/frame/main_form.h"
 #include "app/windows/form_new.h"
 #include "app/windows/form_palette.h"
