@@ -262,7 +262,10 @@ void CDizovEngine::ApplyLiquify(CBrushInfo* brush, const NRECT* r, bool copy, bo
   std::vector<NRECT> reached;
   for (int i = 0; i < layers.num; ++i) {
     CDizovLayer* l = layers.items[i];
-    if (l->HiddenOrLocked() || !LayerSelected(i)) continue;
+    // Hidden or locked through a folder counts too: the liquify's undo steps cover only the
+    // layers the brush reaches by that rule (ThroughBrushIndex), and a layer moved outside
+    // them could never be given back.
+    if (!LayerVisible(i) || LayerLocked(i) || !LayerSelected(i)) continue;
     NRECT lr = r2;
     lr.Move(-l->OfsX(), -l->OfsY());
     const NRECT bound = l->BoundRect();

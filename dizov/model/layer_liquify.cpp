@@ -51,23 +51,29 @@ void Liquify(CDizovLayer& layer, CImageTile<T, N>& image, CImageTile<T, N>& twin
     T* t = twin.TileAlloc(c, row);
     if (t != nullptr) FillFromCell(t, image, c, row);
   }
+  // The layer tiles under the stroke. On the tile grid each is one canvas tile, whose map tile
+  // it takes; off the grid (a canvas turn leaves such offsets) its job reads the map itself.
+  const int32_t ofsx = layer.OfsX(), ofsy = layer.OfsY();
+  const bool onGrid = ofsx % N == 0 && ofsy % N == 0;
   NRECT tiles = stroke;
+  tiles.Move(-ofsx, -ofsy);
   tiles.AlignDiv(N);
   if (tiles.height <= 0) return;
-  const int32_t ofsx = layer.OfsX(), ofsy = layer.OfsY();
-  const int dc = -(ofsx / N), dr = -(ofsy / N);
   using Job = CUpdateLiquifyThreadT<T>;
   std::vector<typename Job::Param> jobs;
-  for (int r = tiles.y; r < tiles.y + tiles.height; ++r) {
-    for (int c = tiles.x; c < tiles.x + tiles.width; ++c) {
-      const int lc = c + dc, lr = r + dr;
+  for (int lr = tiles.y; lr < tiles.y + tiles.height; ++lr) {
+    for (int lc = tiles.x; lc < tiles.x + tiles.width; ++lc) {
       if (!Qualifies(twin, lc, lr)) continue;
       T* dst = image.TileAlloc(lc, lr);
       if (dst == nullptr) continue;
       typename Job::Param p;
-      p.displacement = map != nullptr ? map->Tile(c, r) : nullptr;
-      p.column = c;
-      p.row = r;
+      if (map != nullptr && onGrid) {
+        p.displacement = map->Tile(lc + ofsx / N, lr + ofsy / N);
+      } else {
+        p.map = map;
+      }
+      p.column = lc;
+      p.row = lr;
       p.ofsx = ofsx;
       p.ofsy = ofsy;
       p.filter = filter;
@@ -122,6 +128,22 @@ void FillWindow(T& win, const CImageTile<T, N>& src, int64_t x0, int64_t y0, int
   }
 }
 
+// The map's displacements over the 128 x 128 canvas square at (cx, cy) into out, 0 off the
+// map; false (out unspecified) when all are 0 or out cannot be sized.
+bool GatherDisplacement(const CImageTile<CImage64, N>& map, int64_t cx, int64_t cy, CImage64& out) {
+  if (out.Width() != N || out.Height() != N) {
+    if (!out.Resize(N, N) || out.Width() != N || out.Height() != N) return false;
+  }
+  FillWindow(out, map, cx, cy, N, N);
+  for (int v = 0; v < N; ++v) {
+    const TBpp64* row = out.PixelAddress(0, v);
+    for (int u = 0; u < N; ++u) {
+      if (row[u].Value() != 0) return true;
+    }
+  }
+  return false;
+}
+
 // The bilinear reads of a 32-bit tile from its window, whose pixel (ux, uy) is the tile's
 // (0, 0): the window holds every block the tile reaches, so the reads need no test. A block
 // that the source's bounds test would refuse lies wholly outside the source, where the window
@@ -142,14 +164,19 @@ void RenderBilinear32(const CUpdateLiquifyThread32::Param& p, const CImage32& wi
 }  // namespace
 
 template <class T>
-void CUpdateLiquifyThreadT<T>::Render(const Param& p) {
+void CUpdateLiquifyThreadT<T>::Render(const Param& job) {
   using P = typename T::Pixel;
+  Param p = job;
+  const int64_t x0 = int64_t{p.column} * N;
+  const int64_t y0 = int64_t{p.row} * N;
+  if (p.map != nullptr) {
+    thread_local CImage64 gathered;
+    p.displacement = GatherDisplacement(*p.map, x0 + p.ofsx, y0 + p.ofsy, gathered) ? &gathered : nullptr;
+  }
   const CImageTile<T, N>& src = *p.source;
   const int w = src.Width(), h = src.Height();
   const bool bits = std::is_same_v<T, CImage1>;
   const TPixelGetFilter filter = bits ? PGF_Nearest : p.filter;
-  const int64_t x0 = int64_t{p.column} * N - p.ofsx;
-  const int64_t y0 = int64_t{p.row} * N - p.ofsy;
   if constexpr (!bits) {
     if (filter == PGF_Bilinear || filter == PGF_Bicubic) {
       if (RenderWindowed(p, x0, y0)) return;

@@ -23,10 +23,14 @@ template <class T>
 class CUpdateLiquifyThreadT {
  public:
   struct Param {
-    const CImage64* displacement = nullptr;  // the map's tile over this canvas tile, or null
-    int32_t column = 0;                      // canvas tile
+    // The map's tile over the destination, or null. A layer off the tile grid (a canvas turn
+    // leaves such offsets) meets up to four map tiles per tile: the job then reads the map
+    // itself around its canvas place.
+    const CImage64* displacement = nullptr;
+    const CImageTile<CImage64, 128>* map = nullptr;
+    int32_t column = 0;  // the destination's layer tile
     int32_t row = 0;
-    int32_t ofsx = 0;                        // layer offset
+    int32_t ofsx = 0;    // layer offset
     int32_t ofsy = 0;
     TPixelGetFilter filter = PGF_Nearest;
     const CImageTile<T, 128>* source = nullptr;  // the backup twin

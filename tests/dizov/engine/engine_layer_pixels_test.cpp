@@ -60,6 +60,25 @@ TEST(EngineLayerPixels, LiquifyBacksUpEachCellOncePerStroke) {
   EXPECT_FALSE(d.engine.LayerCopyExists());
 }
 
+// A layer in a hidden or locked folder is hidden or locked for the liquify too: the stroke's
+// undo steps list only the layers the brush reaches by that rule, so a layer moved outside
+// them could not be given back.
+TEST(EngineLayerPixels, LiquifySkipsLayersOfHiddenAndLockedFolders) {
+  Doc d(300, 200);
+  d.Build({{LAYER_32BPP, 1}, {LAYER_FOLDER}, {LAYER_32BPP, 3}, {LAYER_FOLDER}, {LAYER_32BPP}});
+  for (int i : {0, 2, 4}) PaintAll(d.L(i));
+  d.L(1)->SetVisible(false);
+  d.L(3)->SetLocked(true);
+  d.engine.AddSelected({0, 2});  // 4 active
+  const NRECT r(20, 20, 30, 30);
+  d.engine.ApplyLiquify(nullptr, &r, true, false);
+  EXPECT_TRUE(d.L(4)->CopyExists());
+  EXPECT_FALSE(d.L(0)->CopyExists()) << "in a hidden folder";
+  EXPECT_FALSE(d.L(2)->CopyExists()) << "in a locked folder";
+  const NRECT v(0, 0, 128, 128);
+  EXPECT_EQ(d.engine.ThroughBrushIndex(&v, true, false), std::vector<int>{4});
+}
+
 TEST(EngineLayerPixels, ApplyingTheMaskBurnsItIn) {
   Doc d(200, 100);
   d.Build({{LAYER_32BPP}});

@@ -247,6 +247,69 @@ TEST(DizovLayerLiquify, FilteredReadsEqualTheSamplers) {
   }
 }
 
+// A canvas turn leaves offsets off the 128 grid, left of and above the canvas (and a layer may
+// be placed right of or below it): a layer tile then lies over parts of up to four canvas tiles.
+// Each pixel under the stroke is still read from its own place moved by the field over its
+// canvas point, with zero displacement and with a swirl, at every depth and filter.
+TEST(DizovLayerLiquify, OffsetsOffTheTileGrid) {
+  const struct {
+    int ofsx, ofsy;
+  } offsets[] = {{-17, 0}, {0, -23}, {-200, -77}, {-1, -1}, {45, 10}, {-128, -5}};
+  for (const auto& o : offsets) {
+    for (kelm::TLayerType kind : kelm::layer_test::kRasterKinds) {
+      for (TPixelGetFilter filter : {kelm::PGF_Nearest, kelm::PGF_Bilinear}) {
+        for (const bool swirl : {false, true}) {
+          SCOPED_TRACE(testing::Message() << "offset " << o.ofsx << "," << o.ofsy << " kind " << int(kind)
+                                          << " filter " << int(filter) << " swirl " << swirl);
+          Doc doc(300, 260);
+          auto layer = MakeLayer(doc, kind);
+          std::mt19937 rng(int(kind) * 7 + o.ofsx);
+          PaintLayer(*layer, NRECT(0, 0, 300, 260), rng, false);
+          layer->SetOffset(o.ofsx, o.ofsy);
+          Map map;
+          map.Resize(300, 260);
+          for (int y = 0; y < 260; ++y)
+            for (int x = 0; x < 300; ++x) {
+              const int32_t dx = swirl ? int32_t((y - 130) * 1500 + (x % 5) * 7000) : 0;
+              const int32_t dy = swirl ? int32_t((150 - x) * 1200) : 0;
+              map.PixelSet(x, y, kelm::LiquifyDisplacement(dx, dy));
+            }
+          const NRECT stroke(40, 30, 190, 170);
+          kelm::layer_raster::With(*layer, [&](auto& image, auto& twin, auto&) {
+            using Tiled = std::remove_reference_t<decltype(image)>;
+            const Tiled before(&image);
+            Pass(*layer, &map, filter, stroke, 64);
+            for (int y = stroke.y; y < stroke.y + stroke.height; ++y)
+              for (int x = stroke.x; x < stroke.x + stroke.width; ++x) {
+                const int lx = x - o.ofsx, ly = y - o.ofsy;
+                if (lx < 0 || ly < 0 || lx >= image.Width() || ly >= image.Height()) continue;
+                const auto d = map.PixelGet(x, y);
+                typename Tiled::PixelType want{};
+                if (!swirl) {
+                  want = before.PixelGet(lx, ly);
+                } else if (filter == kelm::PGF_Nearest || std::is_same_v<Tiled, kelm::CImageTile<kelm::CImage1, 128>>) {
+                  const int sx = lx + (kelm::LiquifyDX(d) >> 16), sy = ly + (kelm::LiquifyDY(d) >> 16);
+                  if (sx >= 0 && sy >= 0 && sx < twin.Width() && sy < twin.Height()) want = twin.PixelGet(sx, sy);
+                } else if constexpr (!std::is_same_v<Tiled, kelm::CImageTile<kelm::CImage1, 128>>) {
+                  kelm::PixelGetAA(&twin, int64_t{lx} * 65536 + kelm::LiquifyDX(d),
+                                   int64_t{ly} * 65536 + kelm::LiquifyDY(d), want);
+                }
+                if (!swirl && filter == kelm::PGF_Bilinear) {
+                  // The bilinear read of a whole-pixel place is exact only where the sampler
+                  // keeps the pixel's bits; compare what is shown.
+                  ASSERT_EQ(kelm::layer_test::Shown(image.PixelGet(lx, ly)), kelm::layer_test::Shown(want))
+                      << x << "," << y;
+                } else {
+                  ASSERT_TRUE(image.PixelGet(lx, ly) == want) << x << "," << y;
+                }
+              }
+          });
+        }
+      }
+    }
+  }
+}
+
 // Tile jobs: the same bits at thread limits 1, 2 and 16, for a swirl over several tiles.
 TEST(DizovLayerLiquifyThreads, IdenticalAtEveryThreadLimit) {
   for (TPixelGetFilter filter : {kelm::PGF_Nearest, kelm::PGF_Bilinear, kelm::PGF_Bicubic}) {

@@ -4,18 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "dizov/engine/engine.h"
 #include "dizov/model/layer.h"
+#include "dizov/model/layer_raster.h"
 #include "dizov/model/select.h"
 #include "dizov/model/vector_object.h"
 #include "dizov/undo/act.h"
 #include "dizov/undo/tile_packer.h"
 #include "dizov/undo/undo.h"
 #include "dizov/undo/undo_act.h"
+#include "kelm/image/img_sample.h"
 #include "tests/dizov/engine/engine_fixture.h"
 #include "tests/dizov/undo/edit_context_double.h"
 #include "tests/dizov/undo/liquify_stroke.h"
@@ -28,6 +32,32 @@ using engine_test::Doc;
 using undo_snapshot::Snap;
 using undo_snapshot::Take;
 using Tile8 = CImageTile<CImage8, 128>;
+
+// A layer's pixels when a liquify edit opened: what every stroke of the edit samples.
+struct LiquifyBefore {
+  int id = 0, ofsx = 0, ofsy = 0;
+  std::unique_ptr<CImageTile<CImage64, 128>> i64;
+  std::unique_ptr<CImageTile<CImage32, 128>> i32;
+  std::unique_ptr<CImageTile<CImage16, 128>> i16;
+  std::unique_ptr<CImageTile<CImage8, 128>> i8;
+  std::unique_ptr<CImageTile<CImage1, 128>> i1;
+
+  template <class Tiled>
+  std::unique_ptr<Tiled>& Of() {
+    if constexpr (std::is_same_v<Tiled, CImageTile<CImage64, 128>>) return i64;
+    else if constexpr (std::is_same_v<Tiled, CImageTile<CImage32, 128>>) return i32;
+    else if constexpr (std::is_same_v<Tiled, CImageTile<CImage16, 128>>) return i16;
+    else if constexpr (std::is_same_v<Tiled, CImageTile<CImage8, 128>>) return i8;
+    else return i1;
+  }
+};
+
+// The layers a liquify stroke moves: visible and unlocked with their folders, selected, of a
+// raster depth.
+bool Liquified(const CDizovEngine& e, int i) {
+  const CDizovLayer* l = e.LayerAt(i);
+  return e.LayerVisible(i) && !e.LayerLocked(i) && e.LayerSelected(i) && l->TypeBitmap() && !l->IsPen();
+}
 
 // The document, its ring and the model of what undo and redo must give.
 class Sequence {
@@ -74,6 +104,7 @@ class Sequence {
   int Undoable() const { return held - (int(history.size()) - 1 - pos); }
 
   void Undo() {
+    liquifyBefore.clear();
     int kind = 0;
     if (Undoable() == 0) {
       ASSERT_FALSE(undo.CanUndo());
@@ -95,6 +126,7 @@ class Sequence {
   }
 
   void Redo() {
+    liquifyBefore.clear();
     int kind = 0;
     if (pos + 1 == int(history.size())) {
       ASSERT_FALSE(undo.CanRedo());
@@ -129,6 +161,66 @@ class Sequence {
     return E().CheckLayerRelation();
   }
 
+  void KeepLiquifyBefore() {
+    liquifyBefore.clear();
+    for (int i = 0; i < E().LayerNum(); ++i) {
+      if (!Liquified(E(), i)) continue;
+      CDizovLayer* l = E().LayerAt(i);
+      auto b = std::make_unique<LiquifyBefore>();
+      b->id = l->ID();
+      b->ofsx = l->OfsX();
+      b->ofsy = l->OfsY();
+      layer_raster::With(*l, [&](auto& image, auto&, auto&) {
+        using Tiled = std::remove_reference_t<decltype(image)>;
+        b->template Of<Tiled>() = std::make_unique<Tiled>(&image);
+      });
+      liquifyBefore.push_back(std::move(b));
+    }
+  }
+
+  // Inside the stroke every pixel of a liquified layer is the bilinear read (nearest for bits)
+  // of its pixels from before the edit, at its own place moved by the field over its canvas
+  // point: whatever the layer's offset, nothing else moves it.
+  void CheckLiquified(const NRECT& stroke) {
+    if (liquifyBefore.empty()) return;
+    const CImageTile<CImage64, 128>& field = E().density.liquify[0];
+    for (const auto& b : liquifyBefore) {
+      CDizovLayer* l = E().FindLayerByID(b->id);
+      ASSERT_NE(l, nullptr);
+      ASSERT_EQ(l->OfsX(), b->ofsx);
+      ASSERT_EQ(l->OfsY(), b->ofsy);
+      ++checkedStrokes;
+      if (b->ofsx % 128 != 0 || b->ofsy % 128 != 0) {
+        ++unalignedStrokes;
+        if (b->ofsx < 0 || b->ofsy < 0) ++negativeUnalignedStrokes;
+      }
+      layer_raster::With(*l, [&](auto& image, auto&, auto&) {
+        using Tiled = std::remove_reference_t<decltype(image)>;
+        const Tiled& before = *b->template Of<Tiled>();
+        NRECT area = stroke;
+        const NRECT canvas(0, 0, E().Width(), E().Height());
+        area.GetAnd(&area, &canvas);
+        for (int y = area.y; y < area.y + area.height; ++y) {
+          for (int x = area.x; x < area.x + area.width; ++x) {
+            const int lx = x - b->ofsx, ly = y - b->ofsy;
+            if (lx < 0 || ly < 0 || lx >= image.Width() || ly >= image.Height()) continue;
+            const TBpp64 d = field.PixelGet(x, y);
+            typename Tiled::PixelType want{};
+            if constexpr (std::is_same_v<Tiled, CImageTile<CImage1, 128>>) {
+              const int sx = lx + (LiquifyDX(d) >> 16), sy = ly + (LiquifyDY(d) >> 16);
+              if (sx >= 0 && sy >= 0 && sx < before.Width() && sy < before.Height()) want = before.PixelGet(sx, sy);
+            } else {
+              PixelGetAA(&before, int64_t{lx} * 65536 + LiquifyDX(d), int64_t{ly} * 65536 + LiquifyDY(d), want);
+            }
+            ASSERT_TRUE(image.PixelGet(lx, ly) == want)
+                << "layer " << b->id << " at offset " << b->ofsx << "," << b->ofsy << ", canvas " << x << ","
+                << y << Recent();
+          }
+        }
+      });
+    }
+  }
+
   Doc doc;
   CDizovUndo undo;
   act_test::CRecordingView view;
@@ -139,6 +231,9 @@ class Sequence {
   int held = 0;
   int commands = 0, undos = 0, redos = 0, liquifyUndos = 0;
   std::vector<std::string> log;
+  // The liquified layers as the open edit found them; empty once an undo or redo ran inside it.
+  std::vector<std::unique_ptr<LiquifyBefore>> liquifyBefore;
+  int checkedStrokes = 0, unalignedStrokes = 0, negativeUnalignedStrokes = 0;
 };
 
 std::unique_ptr<Tile8> RandomMask(Sequence& s, int w, int h) {
@@ -200,6 +295,19 @@ void BuildDocument(Sequence& s) {
   for (int y = 20; y < 80; ++y)
     for (int x = 30; x < 120; ++x) e.CurrentSelect()->mask.PixelSet(x, y, TBpp8{200});
   e.CurrentSelect()->type = CDizovSelect::TYPE_SHAPE;
+  // Layers grown past the right and bottom edges, then the canvas flipped both ways: their
+  // offsets lie off the tile grid, left of and above the canvas, as a turn leaves them.
+  s.doc.L(0)->Move(17, 0);
+  s.doc.L(1)->Move(0, 23);
+  s.doc.L(3)->Move(-40, 30);
+  s.doc.L(6)->Move(9, 5);
+  s.doc.L(7)->Move(31, 0);
+  e.Rotate(ROTATE_MIRROR, nullptr);
+  e.Rotate(ROTATE_UPSIDE_DOWN, nullptr);
+  for (int i : {0, 1, 3, 6, 7}) {
+    CDizovLayer* l = s.doc.L(i);
+    EXPECT_TRUE(l->OfsX() % 128 != 0 || l->OfsY() % 128 != 0) << i << ": " << l->OfsX() << "," << l->OfsY();
+  }
   e.SetActive(3);
   e.UpdateCopy();
 }
@@ -210,7 +318,7 @@ void RandomCommand(Sequence& s) {
   CDizovEngine& e = s.E();
   CDizovUndo& u = s.undo;
   const int n = e.LayerNum();
-  const int pick = s.Rand(n);
+  int pick = s.Rand(n);
   CDizovLayer* l = e.LayerAt(pick);
   const int choice = s.Rand(23);
   const bool stroke = choice >= 21;
@@ -494,11 +602,21 @@ void RandomCommand(Sequence& s) {
     case 21:
     case 22: {  // a liquify stroke: on the active layer while an edit is open, else on a new one
       if (!open) {
-        // Liquify maps canvas tiles onto layer tiles, which needs offsets on the tile grid; a
-        // canvas turn can leave others today.
-        if (!l->TypeBitmap() || l->OfsX() % 128 != 0 || l->OfsY() % 128 != 0) break;
+        // Any raster layer, half the time one off the tile grid (a canvas turn leaves such
+        // offsets, left of and above the canvas) while there is one.
+        std::vector<int> offGrid;
+        for (int i = 0; i < n; ++i) {
+          const CDizovLayer* k = e.LayerAt(i);
+          if (k->TypeBitmap() && (k->OfsX() % 128 != 0 || k->OfsY() % 128 != 0)) offGrid.push_back(i);
+        }
+        if (!offGrid.empty() && s.Rand(2) == 0) {
+          pick = offGrid[size_t(s.Rand(int(offGrid.size())))];
+          l = e.LayerAt(pick);
+        }
+        if (!l->TypeBitmap()) break;
         e.SetActive(pick);
         e.UpdateCopy();
+        s.KeepLiquifyBefore();
       }
       const NRECT r(s.Rand(e.Width() - 20), s.Rand(e.Height() - 20), 8 + s.Rand(60),
                     8 + s.Rand(50));
@@ -509,6 +627,7 @@ void RandomCommand(Sequence& s) {
             e.liquifyPending = true;
           },
           "liquify");
+      s.CheckLiquified(r);
       break;
     }
     default:  // the layer channel
@@ -523,7 +642,7 @@ void RandomCommand(Sequence& s) {
 }
 
 TEST(UndoSequence, NeverLosesData) {
-  for (uint32_t seed : {1u, 2u}) {
+  for (uint32_t seed : {1u, 3u}) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     Sequence s(300, 200, seed);
     BuildDocument(s);
@@ -546,6 +665,9 @@ TEST(UndoSequence, NeverLosesData) {
     EXPECT_GT(s.undos, 128) << "ran past the ring's 128 steps";
     EXPECT_GT(s.redos, 50);
     EXPECT_GT(s.liquifyUndos, 20) << "liquify strokes and their close were undone";
+    EXPECT_GT(s.checkedStrokes, 20);
+    EXPECT_GT(s.unalignedStrokes, 3) << "strokes over layers off the tile grid";
+    EXPECT_GT(s.negativeUnalignedStrokes, 3) << "strokes over layers off the grid left of or above the canvas";
   }
 }
 
