@@ -18,6 +18,7 @@
 #include "app/frame/form_registry.h"
 #include "app/frame/main_form.h"
 #include "app/translation/main_text.h"
+#include "dizov/command/filter_frame.h"
 #include "dizov/engine/engine.h"
 #include "dizov/engine/engine_cms.h"
 #include "dizov/input/corvan_canvas.h"
@@ -261,7 +262,9 @@ void AfterProgressFunc() {
 void DisableCancelProgressFunc() {
   if (FormProgress == nullptr || !FormProgress->isVisible()) return;
   FormProgress->BitBtnCancel->setEnabled(false);
-  ProcessMessages();
+  // As in the progress report: an operation holding the input mutex must not meet a canvas
+  // repaint or another click here.
+  if (!kelm::filter_frame::InputHeldHere()) ProcessMessages();
 }
 
 // ---- Services for other windows ----

@@ -5,6 +5,7 @@
 #include "dizov/command/dizov_bucket.h"
 #include "dizov/command/fill_bucket_engine.h"
 #include "dizov/command/fill_coverage.h"
+#include "dizov/command/filter_frame.h"
 #include "dizov/diag/bench_counter.h"
 #include "dizov/engine/engine.h"
 #include "dizov/input/event.h"
@@ -31,13 +32,19 @@ using T16 = CImageTile<CImage16, 128>;
 using T32 = CImageTile<CImage32, 128>;
 using T64 = CImageTile<CImage64, 128>;
 
-// Ends the progress bracket on every way out.
+// Ends the progress bracket on every way out. The fill runs inside the canvas's input handling,
+// which holds the input mutex: its progress window must not handle the messages waiting
+// meanwhile (a canvas repaint would wait for that mutex on this thread, a click would start a
+// fill inside this one).
 class CBucketProgress {
  public:
   CBucketProgress() { BeforeProgress(true); }
   ~CBucketProgress() { AfterProgress(); }
   CBucketProgress(const CBucketProgress&) = delete;
   CBucketProgress& operator=(const CBucketProgress&) = delete;
+
+ private:
+  filter_frame::InputHeldOutside held_;
 };
 
 template <class Img>

@@ -6,6 +6,7 @@
 
 #include "dizov/command/dizov_wand_leak.h"
 #include "dizov/command/fill_bucket_engine.h"
+#include "dizov/command/filter_frame.h"
 #include "dizov/command/select_commands.h"
 #include "dizov/command/select_frame.h"
 #include "dizov/engine/engine_raster.h"
@@ -152,7 +153,8 @@ void EventSelectImportLayer(CDizovEvent* ev, int index, int mode, bool add) {
 namespace {
 
 // Holds the busy flag and the progress bracket for the wand and the colour selection, and
-// closes both on every way out.
+// closes both on every way out. Both run inside the canvas's input handling, which holds the
+// input mutex: the progress window must not handle the messages waiting meanwhile.
 class CRegionRun {
  public:
   CRegionRun(CDizovEvent* ev, bool progress) : ev_(ev), progress_(progress) {
@@ -167,6 +169,7 @@ class CRegionRun {
   CRegionRun& operator=(const CRegionRun&) = delete;
 
  private:
+  filter_frame::InputHeldOutside held_;
   CDizovEvent* ev_;
   bool progress_;
 };
