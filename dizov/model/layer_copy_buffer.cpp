@@ -71,6 +71,10 @@ void CDizovLayer::SyncCopyDirty() {
   layer_raster::With(*this, [&](auto&, auto& twin, auto&) {
     copyDirty.Clear();
     for (const NRECT& r : twin.AllocatedTileRects()) copyDirty.Add(&r);
+    // These cells hold their backup already (an undo brought it back): handed out again, the
+    // next liquify stroke would back them up anew from the pixels it has moved.
+    std::vector<NRECT> held;
+    copyDirty.GetRectsOnce(held);
   });
 }
 

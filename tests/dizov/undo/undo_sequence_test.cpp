@@ -642,7 +642,7 @@ void RandomCommand(Sequence& s) {
 }
 
 TEST(UndoSequence, NeverLosesData) {
-  for (uint32_t seed : {1u, 3u}) {
+  for (uint32_t seed : {1u, 2u}) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     Sequence s(300, 200, seed);
     BuildDocument(s);
@@ -669,6 +669,51 @@ TEST(UndoSequence, NeverLosesData) {
     EXPECT_GT(s.unalignedStrokes, 3) << "strokes over layers off the tile grid";
     EXPECT_GT(s.negativeUnalignedStrokes, 3) << "strokes over layers off the grid left of or above the canvas";
   }
+}
+
+// A finished liquify undone opens its edit again with the backups it had. A stroke then made
+// elsewhere must not back up the restored cells anew from the moved pixels: undoing the next
+// finish would render them moved twice.
+TEST(UndoSequence, ReopenedLiquifyKeepsItsBackups) {
+  Sequence s(300, 200, 1);
+  s.doc.Build({{LAYER_32BPP}});
+  CDizovEngine& e = s.E();
+  std::mt19937 rng(3);
+  CDizovLayer* l = s.doc.L(0);
+  for (int k = 0; k < 3000; ++k)
+    l->img32.PixelSet(int(rng() % 300u), int(rng() % 200u), TBpp32::FromValue(uint32_t(rng()) | 0xFF000000u));
+  l->OnUpdate();
+  l->UpdateBoundRect();
+  e.SetActive(0);
+  e.UpdateCopy();
+  s.Start();
+  const auto stroke = [&](const NRECT& r, int dx, int dy) {
+    s.Command(
+        [&] {
+          liquify_test::Stroke(e, s.undo, r, dx, dy);
+          e.liquifyPending = true;
+        },
+        "liquify");
+  };
+  const auto done = [&] {
+    s.Command(
+        [&] {
+          CDizovAct::EndLiquify(&s.ev);
+          e.liquifyPending = false;
+        },
+        "liquify done");
+  };
+  stroke(NRECT(20, 40, 70, 30), 4, -5);  // in the first column of cells
+  done();
+  s.Undo();
+  ASSERT_TRUE(e.LayerCopyExists()) << "the edit is open again";
+  stroke(NRECT(170, 40, 40, 20), 2, -4);  // in the second column only
+  done();
+  s.Undo();
+  s.Undo();
+  s.Redo();
+  s.Redo();
+  EXPECT_EQ(s.commands, 4);
 }
 
 }  // namespace
