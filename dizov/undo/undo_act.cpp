@@ -391,7 +391,12 @@ class CApply {
     CBrushInfo* brush = e_->control != nullptr ? &e_->control->brushLiquify : nullptr;
     if (done && redo_) {
       e_->ClearLiquifyBuffer();
+      e_->liquifyPending = false;
     } else {
+      // Undoing the finish opens the edit again; a layer copy need not show it (copies that
+      // held only transparent cells were not kept), and an edit left unended would hand its
+      // field to the next liquify stroke on another layer.
+      if (done) e_->liquifyPending = true;
       CImageTile<CImage64, 128>& field = e_->density.liquify[0];
       CImageTile<CImage64, 128>& work = e_->density.liquify[1];
       if (u_->pack64 != nullptr) u_->pack64->Decode(field);

@@ -642,7 +642,8 @@ void RandomCommand(Sequence& s) {
 }
 
 TEST(UndoSequence, NeverLosesData) {
-  for (uint32_t seed : {1u, 2u}) {
+  int unaligned = 0, negativeUnaligned = 0;
+  for (uint32_t seed : {1u, 2u, 7u, 8u}) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     Sequence s(300, 200, seed);
     BuildDocument(s);
@@ -666,9 +667,11 @@ TEST(UndoSequence, NeverLosesData) {
     EXPECT_GT(s.redos, 50);
     EXPECT_GT(s.liquifyUndos, 20) << "liquify strokes and their close were undone";
     EXPECT_GT(s.checkedStrokes, 20);
-    EXPECT_GT(s.unalignedStrokes, 3) << "strokes over layers off the tile grid";
-    EXPECT_GT(s.negativeUnalignedStrokes, 3) << "strokes over layers off the grid left of or above the canvas";
+    unaligned += s.unalignedStrokes;
+    negativeUnaligned += s.negativeUnalignedStrokes;
   }
+  EXPECT_GT(unaligned, 20) << "strokes over layers off the tile grid";
+  EXPECT_GT(negativeUnaligned, 20) << "strokes over layers off the grid left of or above the canvas";
 }
 
 // A finished liquify undone opens its edit again with the backups it had. A stroke then made
@@ -714,6 +717,25 @@ TEST(UndoSequence, ReopenedLiquifyKeepsItsBackups) {
   s.Redo();
   s.Redo();
   EXPECT_EQ(s.commands, 4);
+}
+
+// A finish undone on a layer with nothing on it keeps no copy to show the edit is open again: the
+// edit must still count as pending, or its field would move the next stroke's layer too.
+TEST(UndoSequence, UndoneFinishLeavesTheEditPending) {
+  Sequence s(300, 200, 1);
+  s.doc.Build({{LAYER_8BPP}, {LAYER_8BPP}});
+  CDizovEngine& e = s.E();
+  e.SetActive(0);
+  e.UpdateCopy();
+  s.Start();
+  s.Command([&] { liquify_test::Stroke(e, s.undo, NRECT(40, 40, 30, 20), 3, 2); }, "liquify");
+  s.Command([&] { CDizovAct::EndLiquify(&s.ev); }, "liquify done");
+  e.liquifyPending = false;
+  s.Undo();
+  EXPECT_FALSE(e.LayerCopyExists());
+  EXPECT_TRUE(e.liquifyPending);
+  s.Redo();
+  EXPECT_FALSE(e.liquifyPending);
 }
 
 }  // namespace
