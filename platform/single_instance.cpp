@@ -111,12 +111,18 @@ bool SingleInstance::Listen(std::function<void(uint32_t, const QByteArray&)> han
         buffer->clear();
         // One frame per connection: later bytes are not read.
         QObject::disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
-        // Opening may run a message box's loop; the client waits as long as that takes.
+        // Opening may run a message box's loop; the client waits as long as that takes. A
+        // client that gives up meanwhile must not have the socket deleted under this call, so
+        // it is deleted here, after the answer.
         timer->stop();
+        QObject::disconnect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         if (handler_) handler_(tag, payload);
-        socket->write("\x01", 1);
-        socket->flush();
-        socket->disconnectFromServer();
+        if (socket->state() == QLocalSocket::ConnectedState) {
+          socket->write("\x01", 1);
+          socket->flush();
+          socket->disconnectFromServer();
+        }
+        socket->deleteLater();
       });
       timer->start(kReceiveTimeoutMs);
     }

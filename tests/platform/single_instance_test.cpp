@@ -214,6 +214,31 @@ TEST_F(SingleInstanceChannel, AStartBeforeTheFirstListensWaitsForIt) {
   EXPECT_EQ(got, std::vector<QString>{QStringLiteral("/early.vlp")});
 }
 
+// A handler that runs a loop of its own (a dialog the file opens) while the sender gives up and
+// closes its end: the socket is not deleted under the handler, and the answer goes nowhere.
+TEST_F(SingleInstanceChannel, ASenderThatGivesUpDuringTheHandlerIsLetGo) {
+  SingleInstance first;
+  ASSERT_TRUE(first.TryFirst());
+  int handled = 0;
+  ASSERT_TRUE(first.Listen([&handled](uint32_t, const QByteArray&) {
+    ++handled;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 600) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }));
+  bool sent = true;
+  FromThread([&] { sent = SingleInstance::Send(QStringLiteral("/dialog.bs"), 200); });
+  EXPECT_FALSE(sent);
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < 1000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_EQ(handled, 1);
+  // The channel still takes the next start.
+  FromThread([&] { sent = SingleInstance::Send(QStringLiteral("/next.vlp"), 10000); });
+  EXPECT_TRUE(sent);
+  EXPECT_EQ(handled, 2);
+}
+
 TEST_F(SingleInstanceChannel, NoFirstInstanceAnswers) {
   bool sent = true;
   FromThread([&] { sent = SingleInstance::Send(QStringLiteral("/a"), 1000); });
