@@ -7,7 +7,9 @@
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPaintEvent>
 #include <QPushButton>
+#include <QRegion>
 #include <QWheelEvent>
 
 #include "platform/dialogs.h"
@@ -172,7 +174,16 @@ void FormBase<QtBase>::changeEvent(QEvent* event) {
 template <class QtBase>
 void FormBase<QtBase>::paintEvent(QPaintEvent* event) {
   if (PaintHandler) {
-    FormPaint(this);
+    // A region wholly under child widgets is theirs to repaint (Qt paints a parent beneath a
+    // child that is not opaque). The form's paint handler brings its children's pictures up to
+    // date and asks them to repaint: run for such a region it asked again, and the windows
+    // repainted each other at full speed while the program sat idle.
+    QRegion own = event->region();
+    for (QObject* o : QtBase::children()) {
+      const auto* child = qobject_cast<const QWidget*>(o);
+      if (child != nullptr && !child->isWindow() && child->isVisible()) own -= child->geometry();
+    }
+    if (!own.isEmpty()) FormPaint(this);
   } else {
     QtBase::paintEvent(event);
   }
