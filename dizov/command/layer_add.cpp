@@ -206,6 +206,10 @@ void EventLayerAdd(CDizovEventBase* ev, CImage32* i32, CImage8* i8, CImage1* i1,
     v->prop.name = S(TDizovString(1));
     v->SetOffset(x, y);
     v->prop.dpi = e->Dpi();
+    // The object's after-edit step: the view's cache of the layer, its picture and thumbnails;
+    // without it the canvas, the navigator and the layer's thumbnail showed nothing until the
+    // object was next changed.
+    CDizovAct::VectorEdit(ev, active, v);
   } else {
     const bool clipping = e->GetAddLayerProp(nullptr);
     int at = 0;

@@ -3,11 +3,14 @@
 // paste with undo restoring every pixel, and the opacity question on other programs' images.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "dizov/command/command_clipboard.h"
+#include "dizov/engine/engine_raster.h"
+#include "dizov/engine/raster_option.h"
 #include "dizov/model/dizov_system.h"
 #include "dizov/model/layer_mask.h"
 #include "dizov/model/layer_vector.h"
@@ -135,6 +138,20 @@ TEST_F(ClipCommand, PasteOnAVectorLayerAddsAnImageObject) {
   EXPECT_EQ(v->rect.y, 9);
   ASSERT_EQ(d.undo.count, 1);
   EXPECT_EQ(d.undo.NextUndo()->name, "Paste (32bpp)");
+  // The picture shows the object at once, as the canvas, the navigator and the layer's thumbnail
+  // draw it, not only once the object is next changed.
+  T32 flat;
+  ASSERT_TRUE(flat.Resize(kClipW, kClipH));
+  CRasterizeOption option;
+  option.SetBGColor(&d.engine);
+  d.engine.Raster()->Rasterize(&flat, &option);
+  EXPECT_EQ(flat.PixelGet(8, 10).Value(), 0xFF112233u);
+  const auto called = [&d](const std::string& call) {
+    return std::find(d.view.calls.begin(), d.view.calls.end(), call) != d.view.calls.end();
+  };
+  EXPECT_TRUE(called("UpdateVectorCache 1")) << "the canvas keeps its old picture of the layer";
+  EXPECT_TRUE(called("AddDirty"));
+  EXPECT_TRUE(d.engine.IsEdit());
   int kind = 0;
   CDizovUndoAct::Undo(&d.engine, &d.view, &d.undo, &kind);
   EXPECT_EQ(vector->Vector().Num(), 0);
