@@ -11,7 +11,11 @@ namespace kelm {
 
 // ---- Construction and size ----
 
-CImage32::CImage32() : pixels_(&inlinePixel_) { Resize(1, 1); }
+// The one pixel of an image not sized yet is clear: an icon never loaded blends as nothing.
+CImage32::CImage32() : pixels_(&inlinePixel_) {
+  Resize(1, 1);
+  Fill(TBpp32::FromValue(0));
+}
 
 CImage32::CImage32(int width, int height) : pixels_(&inlinePixel_) { Resize(width, height); }
 

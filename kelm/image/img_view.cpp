@@ -19,7 +19,11 @@ bool CImageViewWin32::Resize(int width, int height) {
   }
   Free();
   // Non-positive sides are a request for the smallest surface, not a refused size.
-  return AllocateBlock(pixels_, &inlinePixel_, std::max(width, 1), std::max(height, 1), 32);
+  if (!AllocateBlock(pixels_, &inlinePixel_, std::max(width, 1), std::max(height, 1), 32)) return false;
+  // What the window shows: a part its owner has not drawn yet is shown clear, not as whatever
+  // the allocator left there.
+  Fill(TBpp32::FromValue(0));
+  return true;
 }
 
 void CImageViewWin32::Free() { ReleaseBlock(pixels_, &inlinePixel_); }

@@ -125,6 +125,8 @@ void CDizovViewObject::DrawHalftonePreview(CImage32* image, int x, int y, int w,
   CGradParam param;
   param.Set(x, y, x + w, h, GRAD_LINEAR, GRAD_PAD);
   NRECT rect(x, y, w, h);
+  // The ramp is drawn over white: the gradient reads what it covers.
+  image->Fill(&rect, kListWhite);
   DrawGrad(*image, static_cast<CImage8*>(nullptr), &rect, 0, 0, &param, kListWhite, kListBlack,
            GRADCOLOR_AB, nullptr);
   if (layer == nullptr || layer->HalftoneType() == 0) return;
