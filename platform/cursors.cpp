@@ -37,6 +37,13 @@ std::array<std::optional<QCursor>, kTableSize>& Table() {
   return table;
 }
 
+// The names loaded at each index: a cursor is drawn the first time it is asked for, since
+// drawing all of them would cost every start several milliseconds.
+std::array<const char*, kTableSize>& Names() {
+  static std::array<const char*, kTableSize> names{};
+  return names;
+}
+
 bool Has(const char* name, const char* part) { return std::strstr(name, part) != nullptr; }
 bool Ends(const char* name, const char* tail) {
   const size_t n = std::strlen(name), t = std::strlen(tail);
@@ -182,15 +189,20 @@ QCursor Draw(const char* name) {
 }  // namespace
 
 void LoadScreenCursors() {
-  for (const TScreenCursorName& c : kScreenCursors) Table()[size_t(c.index)] = Draw(c.name);
+  for (const TScreenCursorName& c : kScreenCursors) {
+    Names()[size_t(c.index)] = c.name;
+    Table()[size_t(c.index)].reset();
+  }
 }
 
 QCursor ScreenCursor(int index) {
-  if (index < 0 || index >= kTableSize || !Table()[size_t(index)]) return QCursor(Qt::ArrowCursor);
-  return *Table()[size_t(index)];
+  if (!ScreenCursorLoaded(index)) return QCursor(Qt::ArrowCursor);
+  std::optional<QCursor>& cursor = Table()[size_t(index)];
+  if (!cursor) cursor = Draw(Names()[size_t(index)]);
+  return *cursor;
 }
 
-bool ScreenCursorLoaded(int index) { return index >= 0 && index < kTableSize && Table()[size_t(index)].has_value(); }
+bool ScreenCursorLoaded(int index) { return index >= 0 && index < kTableSize && Names()[size_t(index)] != nullptr; }
 
 namespace {
 QPoint (*g_cursorPosSource)() = nullptr;

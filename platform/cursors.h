@@ -1,4 +1,4 @@
-// The canvas tool cursors, drawn at start by QPainter (no picture files): 65 cursors at fixed
+// The canvas tool cursors, drawn by QPainter (no picture files): 65 cursors at fixed
 // screen-cursor indexes 5..71 (59 and below 5 unused), each a 32 x 32 picture with its hot spot.
 #pragma once
 
@@ -14,7 +14,8 @@ struct TScreenCursorName {
 // The cursors in loading order.
 extern const TScreenCursorName kScreenCursors[65];
 
-// Draws every cursor of the table into the screen's cursor table. Needs a QGuiApplication.
+// Puts every cursor of the table into the screen's cursor table; each is drawn when it is first
+// asked for. Needs a QGuiApplication.
 void LoadScreenCursors();
 // The cursor at a screen-cursor index; the arrow for an index that holds none.
 QCursor ScreenCursor(int index);

@@ -89,10 +89,14 @@ velmio::SurfaceWidget* GradEditBox(QWidget* parent, const char* name, kelm::CIma
   return box;
 }
 
+constexpr const char* kStandardIconProperty = "velmioStandardIcon";
+
 QToolButton* GradEditSpeed(QWidget* panel, const char* name, QStyle::StandardPixmap icon, const char* hint, int x) {
   auto* b = GradEditNamed(new QToolButton(panel), name);
   b->setAutoRaise(true);
-  b->setIcon(panel->style()->standardIcon(icon));
+  // The style's icons are looked up when the window is first shown: the first lookup of the
+  // process reads the icon theme, which would otherwise cost every start.
+  b->setProperty(kStandardIconProperty, int(icon));
   b->setToolTip(QString::fromUtf8(hint));
   b->setGeometry(x, 0, 23, TFormGradEdit::kPanelOpHeight);
   return b;
@@ -481,6 +485,11 @@ void TFormGradEdit::FormPaint(shim::TObject*) {
 // ---- Life of the window ----
 
 void TFormGradEdit::FormShow(shim::TObject*) {
+  for (QToolButton* b : PanelOp->findChildren<QToolButton*>()) {
+    const QVariant icon = b->property(kStandardIconProperty);
+    if (!icon.isValid() || !b->icon().isNull()) continue;
+    b->setIcon(style()->standardIcon(QStyle::StandardPixmap(icon.toInt())));
+  }
   List.ClearCache();
   UpdateView();
   UpdateChild();

@@ -50,10 +50,28 @@ void PrintFrame(kelm::CImage32& image, int x, int y, int w, int h, kelm::TBpp32 
 
 }  // namespace
 
-// The form's own printer, in the printer's resolution, its origin at the printable area.
-struct TFormPrintOut::TQtPrinter {
-  QPrinter printer{QPrinter::HighResolution};
-  shim::CPrinterQt adapter{printer};
+// The form's own printer, in the printer's resolution, its origin at the printable area. Making a
+// QPrinter loads the print system's plugin, which costs the start noticeably: it is made when
+// the dialog first asks the printer something.
+struct TFormPrintOut::TQtPrinter : kelm::IPrinterInfo, kelm::IPrintSurface {
+  struct TMade {
+    QPrinter printer{QPrinter::HighResolution};
+    shim::CPrinterQt adapter{printer};
+  };
+  mutable std::unique_ptr<TMade> made;
+
+  TMade& Made() const {
+    if (made == nullptr) made = std::make_unique<TMade>();
+    return *made;
+  }
+  QPrinter& Printer() { return Made().printer; }
+  kelm::TPrinterPage Page() const override { return Made().adapter.Page(); }
+  bool BeginDoc() override { return Made().adapter.BeginDoc(); }
+  void Blit(const kelm::CImage32& image, int x, int y) override { Made().adapter.Blit(image, x, y); }
+  void Blit(const kelm::CImage32& image, int x, int y, int width, int height) override {
+    Made().adapter.Blit(image, x, y, width, height);
+  }
+  void EndDoc() override { Made().adapter.EndDoc(); }
 };
 
 TFormPrintOut::TFormPrintOut(QWidget* owner) : TModalDialog(owner) {
@@ -139,16 +157,16 @@ void TFormPrintOut::FormPaint(shim::TObject*) {
 
 void TFormPrintOut::UseSystemPrinter() {
   if (qtPrinter_ == nullptr) qtPrinter_ = std::make_unique<TQtPrinter>();
-  PrinterInfo = &qtPrinter_->adapter;
-  PrintSurface = &qtPrinter_->adapter;
-  QPrinter* printer = &qtPrinter_->printer;
-  SetCopies = [printer](int n) { printer->setCopyCount(n); };
-  PrinterName = [printer] { return printer->printerName(); };
+  PrinterInfo = qtPrinter_.get();
+  PrintSurface = qtPrinter_.get();
+  TQtPrinter* printer = qtPrinter_.get();
+  SetCopies = [printer](int n) { printer->Printer().setCopyCount(n); };
+  PrinterName = [printer] { return printer->Printer().printerName(); };
 }
 
 QPrinter* TFormPrintOut::SystemPrinter() {
   if (qtPrinter_ == nullptr) qtPrinter_ = std::make_unique<TQtPrinter>();
-  return &qtPrinter_->printer;
+  return &qtPrinter_->Printer();
 }
 
 bool TFormPrintOut::Initialize(kelm::CDizovEngine* engine) {

@@ -7,6 +7,8 @@
 // that the bound images are still alive: callers bind again before every stroke.
 #pragma once
 
+#include <array>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -185,6 +187,10 @@ class CDizovBrush {
   bool GetProgramBase(CBrushStroke* stroke, bool* base);
   bool GetProgramDefaultSize(CBrushStroke* stroke, double* size, double* ratio);
   bool GetProgramDefaultName(CBrushStroke* stroke, std::wstring* name);
+  // Which of those questions' functions the loaded script defines, in that order (param1 ..
+  // param10, use_base, default_size, default_name); false when the script did not load.
+  static constexpr int kProgramQuestions = 13;
+  bool GetProgramQuestions(CBrushStroke* stroke, std::array<bool, kProgramQuestions>* defined);
   // The end-of-stroke call of every copy's `last`, then the copies' dirty cells composited.
   bool LastProgram(CBrushStroke* stroke, CDizovBrushUpdateInfo* info, double x, double y,
                    double pressure);

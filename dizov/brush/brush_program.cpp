@@ -129,10 +129,23 @@ std::string CDizovBrushProgram::SetParam(CBrushInfo* info, bool setDefault, bool
   // The questions below start and close states again and again; the script context stays
   // this call's in between.
   if (!Lock(&engine)) return kBusyText;
+  // Each question below loads the script into a state of its own. A question whose function the
+  // script does not define fails in its state as it would here, so a first look at what the
+  // script defines spares those states (a start reads every script brush of the list). When the
+  // script does not load, every question runs as it is and reports its own error.
+  std::array<bool, CDizovBrush::kProgramQuestions> defined;
+  defined.fill(true);
+  const bool surveyed = engine.GetProgramQuestions(&stroke, &defined);
+  const auto asks = [&](int question) { return !surveyed || defined[size_t(question)]; };
   std::string result;
   for (int k = 0; k < CBrushProperty::kRows; ++k) {
     std::wstring name;
     int minimum = 0, maximum = 0, def = 0;
+    if (!asks(k)) {
+      // Loaded without error: the question's own state would have left no error either.
+      result.clear();
+      continue;
+    }
     if (engine.GetProgramParam(&stroke, k, &name, &minimum, &maximum, &def)) {
       prop.label[size_t(k)] = name;
       prop.minimum[size_t(k)] = minimum;
@@ -145,11 +158,11 @@ std::string CDizovBrushProgram::SetParam(CBrushInfo* info, bool setDefault, bool
   prop.ForceValue();
   prop.scriptBase = false;
   bool base = false;
-  if (engine.GetProgramBase(&stroke, &base)) prop.scriptBase = base;
+  if (asks(10) && engine.GetProgramBase(&stroke, &base)) prop.scriptBase = base;
   if (setDefault) {
     double size = 10.0, ratio = 0.0;
     double s = 0, r = 0;
-    if (engine.GetProgramDefaultSize(&stroke, &s, &r)) {
+    if (asks(11) && engine.GetProgramDefaultSize(&stroke, &s, &r)) {
       size = s;
       ratio = r;
     }
@@ -158,7 +171,7 @@ std::string CDizovBrushProgram::SetParam(CBrushInfo* info, bool setDefault, bool
   }
   if (setName) {
     std::wstring name;
-    if (engine.GetProgramDefaultName(&stroke, &name) && !name.empty()) info->name = name;
+    if (asks(12) && engine.GetProgramDefaultName(&stroke, &name) && !name.empty()) info->name = name;
   }
   engine.FreeLua();
   Unlock(&engine);

@@ -293,6 +293,22 @@ bool CDizovBrush::GetProgramDefaultName(CBrushStroke* stroke, std::wstring* name
   return ok;
 }
 
+bool CDizovBrush::GetProgramQuestions(CBrushStroke* stroke, std::array<bool, kProgramQuestions>* defined) {
+  static constexpr const char* kNames[kProgramQuestions] = {
+      "param1", "param2", "param3", "param4", "param5", "param6", "param7",
+      "param8", "param9", "param10", "use_base", "default_size", "default_name"};
+  std::array<bool, kProgramQuestions> found{};
+  const bool ok = AskScript(this, stroke, [&](lua_State* s) {
+    for (int i = 0; i < kProgramQuestions; ++i) {
+      lua_getfield(s, LUA_GLOBALSINDEX, kNames[i]);
+      found[size_t(i)] = lua_isfunction(s, -1);
+      lua_pop(s, 1);
+    }
+  });
+  if (ok && defined != nullptr) *defined = found;
+  return ok;
+}
+
 void CDizovBrush::AddLuaRect(const NRECT* r) {
   if (r == nullptr || lua.empty() || r->width <= 0 || r->height <= 0) return;
   CDizovBrushLua& l = lua[size_t(symmIndex) < lua.size() ? size_t(symmIndex) : 0];

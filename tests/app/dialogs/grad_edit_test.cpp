@@ -4,6 +4,8 @@
 // filter's dialog (only 32-bit colour layers change, one undo step; Cancel keeps map edits).
 #include <gtest/gtest.h>
 
+#include <QToolButton>
+
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
@@ -515,6 +517,11 @@ TEST_F(GradEdit, TheFilterDialogChangesOnlyColourLayersAndKeepsMapEditsOnCancel)
   const kelm::CDizovEngine* e = w->ac->Core();
   TFormGradEdit* f = FormGradEdit;
   f->show();
+  // The list buttons take their pictures when the window first shows.
+  for (QToolButton* b : {f->SpeedButtonAdd, f->SpeedButtonRemove, f->SpeedButtonDup, f->SpeedButtonExport,
+                         f->SpeedButtonImport}) {
+    EXPECT_FALSE(b->icon().isNull()) << b->objectName().toStdString();
+  }
   f->List.SetIndex(2);
   // Cancel after an edit: the document as it was, the edit in the list and in grad.xml.
   AnswerForm<TFormGradEdit>(

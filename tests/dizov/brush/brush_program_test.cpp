@@ -101,6 +101,18 @@ TEST(DizovBrushProgram, MissingDefaultsGiveSizeTenAndRatioZero) {
   EXPECT_DOUBLE_EQ(pen.size, 33);
 }
 
+// A script that does not load answers no question, and SetParam reports why.
+TEST(DizovBrushProgram, SetParamOfAScriptThatDoesNotLoadGivesItsError) {
+  ScriptRig rig(64, 64, 4);
+  rig.Script("function param1() return 'w', 0, 100, 50 end\nx = nil + 1");
+  rig.info.SetSize(55, true);
+  EXPECT_NE(CDizovBrushProgram::SetParam(&rig.info, true, true).find("attempt to perform arithmetic"),
+            std::string::npos);
+  EXPECT_EQ(rig.info.property.num, 0);
+  EXPECT_DOUBLE_EQ(rig.info.size, 10);
+  EXPECT_FALSE(CDizovBrushProgram::Holds(&rig.brush));
+}
+
 TEST(DizovBrushProgram, CheckProgramAndLoadErrors) {
   ScriptRig rig(64, 64, 4);
   struct Case {
