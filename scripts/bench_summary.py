@@ -77,24 +77,50 @@ def paired_singles(single, subject, reference):
     return runs
 
 
+def value_range(values, fmt):
+    """'min..max' of a row's values over the rounds, in the row's own form."""
+    if not values:
+        return "-"
+    return fmt(min(values)) + ".." + fmt(max(values))
+
+
+def read_areas(path):
+    """benchmark -> area, as bench_select.py wrote them; None when no file was given."""
+    if path is None:
+        return None
+    areas = {}
+    with open(path) as f:
+        for line in f:
+            cols = line.rstrip("\n").split("\t")
+            if len(cols) == 2:
+                areas[cols[0]] = cols[1]
+    return areas
+
+
 def main():
     goals_path, results_path, load = sys.argv[1], sys.argv[2], sys.argv[3]
+    # With the areas of the run, the rows of areas left out of it are not shown.
+    areas = read_areas(sys.argv[4] if len(sys.argv) > 4 else None)
     pairs, single, counters = read_results(results_path)
     colour = sys.stdout.isatty()
     green, red, plain = ("\033[32m", "\033[31m", "\033[0m") if colour else ("", "", "")
     rows = []
-    met_count = total = 0
+    per_area = {}
+    unmet = []
     with open(goals_path) as f:
         for line in f:
             if not line.strip() or line.startswith("#"):
                 continue
             path, subject, reference, goal, issue = line.rstrip("\n").split("\t")
-            ours = peer = ratio = "-"
+            if areas is not None and subject not in areas:
+                continue
+            area = areas[subject] if areas is not None else "-"
+            ours = peer = ratio = spread = "-"
             met = None
             try:
                 on_counter = counter_goal(goal)
             except ValueError as e:
-                rows.append((path, "-", "-", "-", goal + " (#" + issue + ")", red + str(e) + plain))
+                rows.append((path, area, "-", "-", "-", "-", goal + " (#" + issue + ")", red + str(e) + plain))
                 continue
             if on_counter:
                 name, unit, limit, op = on_counter
@@ -104,9 +130,11 @@ def main():
                     value = statistics.median(values) * unit
                     if op == ">=":
                         ours = "%.3f %s" % (value, name)
+                        spread = value_range(values, lambda v: "%.3f" % (v * unit))
                         met = value >= limit
                     else:
                         ours = units(value) + " " + name
+                        spread = value_range(values, lambda v: units(v * unit))
                         met = value <= limit
             elif goal.startswith(">="):
                 runs = pairs.get((subject, reference)) or paired_singles(single, subject, reference)
@@ -115,6 +143,7 @@ def main():
                     ours = units(statistics.median(x[0] for x in runs))
                     peer = units(statistics.median(x[1] for x in runs))
                     ratio = "%.2fx" % med
+                    spread = value_range([x[2] for x in runs], lambda v: "%.2fx" % v)
                     met = med >= float(goal[2:])
             else:
                 runs = single.get(subject)
@@ -123,23 +152,43 @@ def main():
                     rate = statistics.median(x[1] for x in runs)
                     ours = units(sec)
                     if goal.startswith("time<="):
+                        spread = value_range([x[0] for x in runs], units)
                         met = sec <= parse_limit(goal[6:])
                     elif goal.startswith("rate>="):
                         ours += " (%.2f GB/s)" % (rate / 1e9)
+                        spread = value_range([x[1] for x in runs], lambda v: "%.2f GB/s" % (v / 1e9))
                         met = rate >= parse_limit(goal[6:])
-            if met is not None:
-                total += 1
-                met_count += met
+            counts = per_area.setdefault(area, [0, 0, 0])
+            if met is None:
+                counts[2] += 1
+            else:
+                counts[0] += met
+                counts[1] += 1
+                if not met:
+                    unmet.append((area, path, ratio if ratio != "-" else ours, spread, goal))
             mark = "not run" if met is None else (green + "yes" + plain if met else red + "no" + plain)
-            rows.append((path, ours, peer, ratio, goal + " (#" + issue + ")", mark))
-    header = ("hot path", "ours", "peer", "ratio", "goal", "met")
-    widths = [max(len(str(r[i])) for r in rows + [header]) for i in range(5)]
+            rows.append((path, area, ours, peer, ratio, spread, goal + " (#" + issue + ")", mark))
+    header = ("hot path", "area", "ours", "peer", "ratio", "range", "goal", "met")
+    widths = [max(len(str(r[i])) for r in rows + [header]) for i in range(len(header) - 1)]
     print()
     print("Summary (" + load + ")")
     fmt = "  ".join("%%-%ds" % w for w in widths) + "  %s"
     print(fmt % header)
     for r in rows:
         print(fmt % r)
+    if areas is not None:
+        print()
+        print("By area:")
+        for area in sorted(per_area):
+            met_here, run_here, not_run = per_area[area]
+            print("  %-14s %d of %d met (%d not run)" % (area, met_here, run_here, not_run))
+        if unmet:
+            print()
+            print("Not met (median, range over the rounds, goal):")
+            for area, path, median, spread, goal in unmet:
+                print("  [%s] %s: %s (%s), goal %s" % (area, path, median, spread, goal))
+    met_count = sum(c[0] for c in per_area.values())
+    total = sum(c[1] for c in per_area.values())
     print("%d of %d goals met (%d not run)" % (met_count, total, len(rows) - total))
 
 

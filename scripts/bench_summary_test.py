@@ -9,6 +9,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import bench_select  # noqa: E402
 import bench_summary  # noqa: E402
 
 SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "bench_summary.py")
@@ -44,14 +45,19 @@ class CounterGoal(unittest.TestCase):
 
 
 class Summary(unittest.TestCase):
-    def run_summary(self, goals, results):
+    def run_summary(self, goals, results, areas=None):
         with tempfile.TemporaryDirectory() as d:
             g, r = os.path.join(d, "goals.tsv"), os.path.join(d, "results")
             with open(g, "w") as f:
                 f.write("# header\n" + "".join("\t".join(row) + "\n" for row in goals))
             with open(r, "w") as f:
                 f.write("".join("\t".join(str(c) for c in row) + "\n" for row in results))
-            out = subprocess.run([sys.executable, SCRIPT, g, r, "load 0.1"], check=True,
+            extra = []
+            if areas is not None:
+                extra = [os.path.join(d, "areas")]
+                with open(extra[0], "w") as f:
+                    f.write("".join("%s\t%s\n" % a for a in areas))
+            out = subprocess.run([sys.executable, SCRIPT, g, r, "load 0.1"] + extra, check=True,
                                  capture_output=True, text=True).stdout
         return {line.split("  ")[0]: line for line in out.splitlines()}, out
 
@@ -108,6 +114,61 @@ class Summary(unittest.TestCase):
         self.assertIn("3.00x", rows["by rate"])
         self.assertTrue(rows["peer missing"].rstrip().endswith("not run"))
         self.assertIn("2 of 2 goals met", out)
+
+    def test_areas_count_their_rows_and_unmet_rows_show_their_range(self):
+        results = [
+            # Three rounds of one pair: 0.5x, 0.9x, 0.7x (median 0.7x, short of 1.0x).
+            ("BM_Dab", "BM_Peer", 1, 1, 0.5, 0), ("BM_Dab", "BM_Peer", 1, 1, 0.9, 0),
+            ("BM_Dab", "BM_Peer", 1, 1, 0.7, 0),
+            ("BM_Blt", "-", 2e-6, 0, 0, 0), ("BM_Blt", "-", 4e-6, 0, 0, 0),
+        ]
+        goals = [
+            ("dab", "BM_Dab", "BM_Peer", ">=1.0", "1"),
+            ("blt", "BM_Blt", "-", "time<=10us", "1"),
+            ("left out", "BM_Other", "-", "time<=10us", "1"),
+        ]
+        rows, out = self.run_summary(goals, results,
+                                     areas=[("BM_Dab", "dizov_brush"), ("BM_Blt", "kelm_pixel")])
+        self.assertIn("0.50x..0.90x", rows["dab"])
+        self.assertIn("2 us..4 us", rows["blt"])
+        # A row outside the run's areas is not listed.
+        self.assertNotIn("left out", rows)
+        self.assertIn("dizov_brush    0 of 1 met", out)
+        self.assertIn("kelm_pixel     1 of 1 met", out)
+        self.assertIn("[dizov_brush] dab: 0.70x (0.50x..0.90x), goal >=1.0", out)
+        self.assertIn("1 of 2 goals met", out)
+
+
+class Select(unittest.TestCase):
+    ROWS = [("BM_A/1", "BM_Ref"), ("BM_B", None), ("BM_Elsewhere", None)]
+    LISTED = ["BM_A/1", "BM_A/2", "BM_Ref", "BM_B", "BM_NoGoal"]
+
+    def test_only_goal_benchmarks_and_their_references_run(self):
+        run, owned = bench_select.select(self.ROWS, self.LISTED, "dizov_brush", None)
+        self.assertEqual(run, ["BM_A/1", "BM_Ref", "BM_B"])
+        self.assertEqual(owned, ["BM_A/1", "BM_B"])
+
+    def test_an_area_picks_its_executables_by_name_or_last_word(self):
+        cases = [("brush", True), ("dizov_brush", True), ("rush", False), ("pixel", False), (None, True)]
+        for wanted, runs in cases:
+            run, _ = bench_select.select(self.ROWS, self.LISTED, "dizov_brush", wanted)
+            self.assertEqual(bool(run), runs, wanted)
+
+    def test_the_filter_matches_whole_names_only(self):
+        with tempfile.TemporaryDirectory() as d:
+            goals, listed, areas = (os.path.join(d, n) for n in ("goals.tsv", "list", "areas"))
+            with open(goals, "w") as f:
+                f.write("# header\nrow\tBM_A/1\tBM_Ref\t>=1.0\t1\n")
+            with open(listed, "w") as f:
+                f.write("\n".join(self.LISTED) + "\n")
+            out = subprocess.run([sys.executable, os.path.join(os.path.dirname(SCRIPT), "bench_select.py"),
+                                  goals, "bench_dizov_brush", listed, areas],
+                                 check=True, capture_output=True, text=True).stdout.strip()
+            import re
+            pattern = re.compile(out)
+            self.assertEqual([n for n in self.LISTED if pattern.search(n)], ["BM_A/1", "BM_Ref"])
+            with open(areas) as f:
+                self.assertEqual(f.read(), "BM_A/1\tdizov_brush\n")
 
 
 if __name__ == "__main__":
