@@ -11,7 +11,6 @@ LIST holds the executable's benchmark names, one a line (its --benchmark_list_te
 the benchmark filter (an anchored regular expression), or nothing when the executable has no
 benchmark to run; appends "benchmark<TAB>area" to AREAS for each goal row's benchmark found."""
 import os
-import re
 import sys
 
 
@@ -55,6 +54,12 @@ def select(rows, listed, area, wanted):
     return [name for name in listed if name in needed], owned
 
 
+def escape(name):
+    """A benchmark name as a POSIX extended regular expression (Google Benchmark's filter refuses
+    escapes of ordinary characters, which re.escape writes for '-' and others)."""
+    return "".join("\\" + c if c in ".[]()*+?{}|^$\\" else c for c in name)
+
+
 def main(argv):
     wanted = None
     if "--area" in argv:
@@ -70,7 +75,7 @@ def main(argv):
         for subject in owned:
             f.write("%s\t%s\n" % (subject, area))
     if run:
-        print("^(" + "|".join(re.escape(name) for name in run) + ")$")
+        print("^(" + "|".join(escape(name) for name in run) + ")$")
 
 
 if __name__ == "__main__":

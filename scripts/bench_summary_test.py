@@ -158,17 +158,21 @@ class Select(unittest.TestCase):
         with tempfile.TemporaryDirectory() as d:
             goals, listed, areas = (os.path.join(d, n) for n in ("goals.tsv", "list", "areas"))
             with open(goals, "w") as f:
-                f.write("# header\nrow\tBM_A/1\tBM_Ref\t>=1.0\t1\n")
+                f.write("# header\nrow\tBM_A/1\tBM_Ref\t>=1.0\t1\nneg\tBM_N/-1.5\t-\ttime<=1s\t1\n")
             with open(listed, "w") as f:
-                f.write("\n".join(self.LISTED) + "\n")
+                f.write("\n".join(self.LISTED + ["BM_N/-1.5", "BM_N/-1x5"]) + "\n")
             out = subprocess.run([sys.executable, os.path.join(os.path.dirname(SCRIPT), "bench_select.py"),
                                   goals, "bench_dizov_brush", listed, areas],
                                  check=True, capture_output=True, text=True).stdout.strip()
             import re
             pattern = re.compile(out)
-            self.assertEqual([n for n in self.LISTED if pattern.search(n)], ["BM_A/1", "BM_Ref"])
+            self.assertEqual([n for n in self.LISTED + ["BM_N/-1.5", "BM_N/-1x5"] if pattern.search(n)],
+                             ["BM_A/1", "BM_Ref", "BM_N/-1.5"])
+            # Only the characters special in a POSIX pattern are escaped: Google Benchmark
+            # refuses "\-".
+            self.assertIn("BM_N/-1\\.5", out)
             with open(areas) as f:
-                self.assertEqual(f.read(), "BM_A/1\tdizov_brush\n")
+                self.assertEqual(f.read(), "BM_A/1\tdizov_brush\nBM_N/-1.5\tdizov_brush\n")
 
 
 if __name__ == "__main__":
