@@ -71,6 +71,7 @@ display_wrap() {
   fi
 }
 : >"$work/areas"
+: >"$work/failed"
 benches=()
 for b in "$dir"/bench_*; do
   [ -x "$b" ] || continue
@@ -96,16 +97,26 @@ for round in $(seq 1 "$ROUNDS"); do
     echo "== round $round: $name"
     display_wrap "$b"
     start=$(date +%s.%N)
+    # An executable that fails (a benchmark's repetition that stopped early makes Google Benchmark
+    # abort) loses its own rows, not the run's: it is named at the end.
+    code=0
     VELMIO_BENCH_RESULTS="$results" "${wrap[@]+"${wrap[@]}"}" "$b" --benchmark_filter="$(cat "$work/$name.filter")" \
       --benchmark_min_time=0.05 --benchmark_repetitions="$REPS" \
-      --benchmark_enable_random_interleaving=true --benchmark_color="$colour" "$@"
+      --benchmark_enable_random_interleaving=true --benchmark_color="$colour" "$@" || code=$?
     echo "$name $(date +%s.%N) $start" >>"$work/times"
+    [ "$code" = 0 ] || echo "round $round: $name ended with code $code" >>"$work/failed"
   done
   echo "== round $round: seconds per executable"
   awk '{ t = $2 - $3; s += t; printf "  %-22s %8.1f\n", $1, t } END { printf "  %-22s %8.1f\n", "all", s }' \
     "$work/times" | sort -k2 -n -r
 done
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
+status=0
+if [ -s "$work/failed" ]; then
+  cat "$work/failed"
+  status=1
+fi
 python3 "$ROOT/scripts/bench_summary.py" "$ROOT/bench/goals.tsv" "$results" \
   "load average before $load_before, after $load_after; $(nproc) cores; $ROUNDS rounds of $REPS interleaved repetitions" \
   "$work/areas"
+exit "$status"
