@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench_compare.h"
+#include "bench_failure.h"
 
 namespace {
 
@@ -65,11 +66,12 @@ void Run(benchmark::State& state, const char* program) {
     state.SkipWithError("the program reported no first paint");
     return;
   }
+  velmio::bench::TLoopFailure failure(state);
   for (auto _ : state) {
     const double s = StartOnce(program, env);
     if (s < 0) {
-      state.SkipWithError("the program reported no first paint");
-      return;
+      failure.Note("the program reported no first paint");
+      continue;
     }
     state.SetIterationTime(s);
   }
@@ -99,17 +101,19 @@ void RunP90(benchmark::State& state, bool fresh) {
     return;
   }
   int round = 0;
+  velmio::bench::TLoopFailure failure(state);
   for (auto _ : state) {
     std::vector<double> times;
     for (int i = 0; i < 20; ++i) {
       if (fresh) settings(QStringLiteral("fresh%1").arg(round++));
       const double s = StartOnce(VELMIO_APP_EXE, env);
       if (s < 0) {
-        state.SkipWithError("the program reported no first paint");
-        return;
+        failure.Note("the program reported no first paint");
+        break;
       }
       times.push_back(s);
     }
+    if (failure.Failed()) continue;
     std::sort(times.begin(), times.end());
     state.SetIterationTime(times[times.size() / 2]);
     state.counters["p90_ms"] = times[times.size() * 9 / 10 - 1] * 1e3;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench_compare.h"
+#include "bench_failure.h"
 #include "dizov/file/brush_list_file.h"
 #include "kelm/base/charcode.h"
 #include "kelm/stroke/brush_info.h"
@@ -47,13 +48,14 @@ const std::filesystem::path& BrushListPath() {
 
 void BM_BrushListOpen(benchmark::State& state) {
   const std::wstring path = kelm::utf8_to_unicode(BrushListPath().string());
+  velmio::bench::TLoopFailure failure(state);
   for (auto _ : state) {
     std::vector<kelm::CBrushInfo> brushes;
     std::vector<kelm::CBrushListGroup> groups;
     int index = 0, scroll = 0;
     if (!kelm::CDizovFileBrush::OpenList(path, brushes, groups, &index, &scroll) ||
         brushes.size() != size_t(kBrushListBenchBrushes)) {
-      state.SkipWithError("brush list not read");
+      failure.Note("brush list not read");
     }
     benchmark::DoNotOptimize(brushes.data());
   }
@@ -61,9 +63,10 @@ void BM_BrushListOpen(benchmark::State& state) {
 
 void BM_BrushListTinyXmlLoad(benchmark::State& state) {
   const std::string path = BrushListPath().string();
+  velmio::bench::TLoopFailure failure(state);
   for (auto _ : state) {
     TiXmlDocument doc;
-    if (!doc.LoadFile(path.c_str(), TIXML_ENCODING_UTF8)) state.SkipWithError("load failed");
+    if (!doc.LoadFile(path.c_str(), TIXML_ENCODING_UTF8)) failure.Note("load failed");
     benchmark::DoNotOptimize(doc.RootElement());
   }
 }

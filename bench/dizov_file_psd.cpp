@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench_compare.h"
+#include "bench_failure.h"
 #include "bench_memcpy.h"
 #include "dizov/engine/engine_cms.h"
 #include "dizov/engine/engine_raster.h"
@@ -115,9 +116,10 @@ PsdBenchDoc& ThePsdDoc() {
 void BM_PsdSaveLayered(benchmark::State& state) {
   PsdBenchDoc& d = ThePsdDoc();
   const std::wstring path = utf8_to_unicode((Folder() / "layered.psd").string());
+  velmio::bench::TLoopFailure failure(state);
   for (auto _ : state) {
     CSavePSD w;
-    if (!w.Save(path, &d.engine, nullptr, nullptr, nullptr)) state.SkipWithError("save failed");
+    if (!w.Save(path, &d.engine, nullptr, nullptr, nullptr)) failure.Note("save failed");
   }
 }
 BENCHMARK(BM_PsdSaveLayered)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
@@ -129,8 +131,9 @@ void BM_PsdMagickLayered(benchmark::State& state) {
     return;
   }
   const std::string cmd = "convert '" + d.miff + "' -compress RLE '" + (Folder() / "magick.psd").string() + "'";
+  velmio::bench::TLoopFailure failure(state);
   for (auto _ : state) {
-    if (std::system(cmd.c_str()) != 0) state.SkipWithError("convert failed");
+    if (std::system(cmd.c_str()) != 0) failure.Note("convert failed");
   }
 }
 BENCHMARK(BM_PsdMagickLayered)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
@@ -145,6 +148,7 @@ VELMIO_COMPARE("BM_PsdSaveLayered/iterations:1/real_time", "BM_PsdLayerBytesMemc
 void BM_PsdSaveCMYK(benchmark::State& state) {
   PsdBenchDoc& d = ThePsdDoc();
   const std::wstring path = utf8_to_unicode((Folder() / "cmyk.psd").string());
+  velmio::bench::TLoopFailure failure(state);
   for (auto _ : state) {
     state.PauseTiming();
     CImageTile<CImage32, 128> composite;
@@ -153,7 +157,7 @@ void BM_PsdSaveCMYK(benchmark::State& state) {
     option.SetBGColor(&d.engine);
     d.engine.Raster()->Rasterize(&composite, &option);
     state.ResumeTiming();
-    if (!SavePSD_CMYK(path, &d.engine, composite, nullptr, nullptr, nullptr)) state.SkipWithError("save failed");
+    if (!SavePSD_CMYK(path, &d.engine, composite, nullptr, nullptr, nullptr)) failure.Note("save failed");
   }
 }
 BENCHMARK(BM_PsdSaveCMYK)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

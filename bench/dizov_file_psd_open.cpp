@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench_compare.h"
+#include "bench_failure.h"
 #include "bench_memcpy.h"
 #include "dizov/file/psd_misc.h"
 #include "dizov/file/psd_open.h"
@@ -52,6 +53,7 @@ void BM_PsdOpen(benchmark::State& state) {
     state.SkipWithError("the PSD could not be written");
     return;
   }
+  velmio::bench::TLoopFailure failure(state);
   for (auto _ : state) {
     state.PauseTiming();
     auto param = std::make_unique<kelm::CDizovEngineParam>();
@@ -59,7 +61,7 @@ void BM_PsdOpen(benchmark::State& state) {
     state.ResumeTiming();
     kelm::COpenPSD reader;
     if (!reader.Open(PsdPath(), engine.get(), nullptr) || engine->LayerNum() < kLayers)
-      state.SkipWithError("open failed");
+      failure.Note("open failed");
     state.PauseTiming();
     engine.reset();
     state.ResumeTiming();
@@ -87,8 +89,9 @@ void BM_PsdOpenMagick(benchmark::State& state) {
   }
   const std::string cmd = "MAGICK_CONFIGURE_PATH='" + policy.string() + "' /usr/bin/convert '" +
                           (Folder() / "doc.psd").string() + "' null: 2>/dev/null";
+  velmio::bench::TLoopFailure failure(state);
   for (auto _ : state) {
-    if (std::system(cmd.c_str()) != 0) state.SkipWithError("convert failed");
+    if (std::system(cmd.c_str()) != 0) failure.Note("convert failed");
   }
   state.SetBytesProcessed(state.iterations() * RawBytes());
 }

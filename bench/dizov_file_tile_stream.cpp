@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench_compare.h"
+#include "bench_failure.h"
 #include "dizov_file_doc.h"
 #include "dizov/engine/engine.h"
 #include "dizov/engine/engine_param.h"
@@ -120,11 +121,12 @@ bool WritePng(const kelm::CImage32& img, const fs::path& p) {
 void BM_PngWrite(benchmark::State& state) {
   Layers& d = Data();
   const fs::path p = Folder() / "layer.png";
+  velmio::bench::TLoopFailure failure(state);
   for (auto _ : state) {
     for (auto& img : d.plain) {
       if (!WritePng(*img, p)) {
-        state.SkipWithError("libpng failed");
-        return;
+        failure.Note("libpng failed");
+        continue;
       }
     }
   }
@@ -152,6 +154,7 @@ void BM_PngRead(benchmark::State& state) {
     return;
   }
   std::vector<unsigned char> pixels(size_t(kSide) * kSide * 4);
+  velmio::bench::TLoopFailure failure(state);
   for (auto _ : state) {
     for (auto& bytes : d.pngs) {
       png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -159,8 +162,8 @@ void BM_PngRead(benchmark::State& state) {
       PngSource src{&bytes, 0};
       if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
-        state.SkipWithError("libpng failed");
-        return;
+        failure.Note("libpng failed");
+        continue;
       }
       png_set_read_fn(png, &src, [](png_structp p, png_bytep out, png_size_t n) {
         auto* s = static_cast<PngSource*>(png_get_io_ptr(p));
@@ -183,6 +186,7 @@ void SaveDocument(benchmark::State& state, bool zlib, bool editedOnly) {
   Document& d = Doc();
   const int old = kelm::NMaxThread();
   kelm::NSetMaxThread(int(state.range(0)));
+  velmio::bench::TLoopFailure failure(state);
   for (auto _ : state) {
     if (editedOnly) {
       state.PauseTiming();
@@ -193,7 +197,7 @@ void SaveDocument(benchmark::State& state, bool zlib, bool editedOnly) {
     kelm::CVLISaveInfo info;
     info.zlib = zlib;
     info.editedOnly = editedOnly;
-    if (!kelm::CDizovFileVLI::Save(d.engine, DocPath(), info)) state.SkipWithError("save failed");
+    if (!kelm::CDizovFileVLI::Save(d.engine, DocPath(), info)) failure.Note("save failed");
   }
   kelm::NSetMaxThread(old);
   state.SetBytesProcessed(state.iterations() * RawBytes());
@@ -211,6 +215,7 @@ void BM_DocumentOpen(benchmark::State& state) {
   const std::wstring bin = kelm::utf8_to_unicode((Folder() / "doc.vlibin").string());
   const int old = kelm::NMaxThread();
   kelm::NSetMaxThread(int(state.range(0)));
+  velmio::bench::TLoopFailure failure(state);
   for (auto _ : state) {
     state.PauseTiming();
     auto target = std::make_unique<Document>();
@@ -218,7 +223,7 @@ void BM_DocumentOpen(benchmark::State& state) {
     kelm::CVLIOpenInfo info;
     if (!kelm::CDizovFileVLI::Open(target->engine, DocPath(), bin, 0, int(kelm::GetFileSize(bin)), nullptr, info,
                                    nullptr))
-      state.SkipWithError("open failed");
+      failure.Note("open failed");
     state.PauseTiming();
     target.reset();
     state.ResumeTiming();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench_compare.h"
+#include "bench_failure.h"
 #include "dizov/file/vli_file.h"
 #include "dizov/file/vli_open_info.h"
 #include "dizov/file/vli_pack.h"
@@ -47,9 +48,10 @@ void UseFolder() { kelm::CDizovFileVLP::SetTempFolder(Wide("")); }
 void BM_PairSave(benchmark::State& state) {
   ThreadLimit limit(int(state.range(0)));
   Doc();  // painted before the clock runs
+  velmio::bench::TLoopFailure failure(state);
   for (auto _ : state) {
     kelm::CVLISaveInfo info;
-    if (!kelm::CDizovFileVLI::Save(Doc().engine, Wide("pair.vli"), info)) state.SkipWithError("save failed");
+    if (!kelm::CDizovFileVLI::Save(Doc().engine, Wide("pair.vli"), info)) failure.Note("save failed");
   }
   state.SetBytesProcessed(state.iterations() * RawBytes());
 }
@@ -58,9 +60,10 @@ void BM_VlpSave(benchmark::State& state) {
   ThreadLimit limit(int(state.range(0)));
   UseFolder();
   Doc();
+  velmio::bench::TLoopFailure failure(state);
   for (auto _ : state) {
     kelm::CVLISaveInfo info;
-    if (!kelm::CDizovFileVLP::Save(&Doc().engine, Wide("doc.vlp"), &info)) state.SkipWithError("save failed");
+    if (!kelm::CDizovFileVLP::Save(&Doc().engine, Wide("doc.vlp"), &info)) failure.Note("save failed");
   }
   state.SetBytesProcessed(state.iterations() * RawBytes());
 }
@@ -69,11 +72,12 @@ void BM_VlpSave(benchmark::State& state) {
 template <class OpenFn>
 void OpenEach(benchmark::State& state, OpenFn open) {
   ThreadLimit limit(int(state.range(0)));
+  velmio::bench::TLoopFailure failure(state);
   for (auto _ : state) {
     state.PauseTiming();
     auto target = std::make_unique<Document>();
     state.ResumeTiming();
-    if (!open(*target)) state.SkipWithError("open failed");
+    if (!open(*target)) failure.Note("open failed");
     state.PauseTiming();
     target.reset();
     state.ResumeTiming();
@@ -110,14 +114,15 @@ void BM_VlpFastSave(benchmark::State& state) {
   if (doc.CreateTime() == 0) doc.SetCreateTime(1700000000);
   kelm::CVLISaveInfo save;
   kelm::CDizovFileVLP::Save(&doc, Wide("fast.vlp"), &save);
+  velmio::bench::TLoopFailure failure(state);
   for (auto _ : state) {
     state.PauseTiming();
     doc.ClearLayerEdited();
     doc.LayerAt(3)->Edit();
     state.ResumeTiming();
     kelm::CDizovFileVLPFast::SaveInfo info;
-    if (!kelm::CDizovFileVLPFast::SaveOver(&doc, &info, Wide("fast.vlp"))) state.SkipWithError("fast save failed");
-    if (info.layerTimes.size() != size_t(kLayers - 1)) state.SkipWithError("layers were not copied");
+    if (!kelm::CDizovFileVLPFast::SaveOver(&doc, &info, Wide("fast.vlp"))) failure.Note("fast save failed");
+    if (info.layerTimes.size() != size_t(kLayers - 1)) failure.Note("layers were not copied");
   }
   state.SetBytesProcessed(state.iterations() * RawBytes());
 }
@@ -156,9 +161,10 @@ int CopySource() {
 void BM_EntryCopy(benchmark::State& state) {
   const int start = CopySource();
   int64_t bytes = 0;
+  velmio::bench::TLoopFailure failure(state);
   for (auto _ : state) {
     bytes = CopyEntries(Wide("copy.vlp"), start, Wide("entries.bin"));
-    if (bytes < 0) state.SkipWithError("no entry");
+    if (bytes < 0) failure.Note("no entry");
   }
   state.counters["MB"] = double(bytes) / 1e6;
   state.SetBytesProcessed(state.iterations() * std::max<int64_t>(bytes, 0));
@@ -207,15 +213,16 @@ void BM_EntryRanges(benchmark::State& state) {
     }
   }
   int64_t bytes = 0;
+  velmio::bench::TLoopFailure failure(state);
   for (auto _ : state) {
     const int in = ::open(packed.c_str(), O_RDONLY | O_CLOEXEC);
     const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     off_t at = 0;
     for (const Range& e : ranges) {
-      if (::pwrite(out, e.header, sizeof e.header, at) != ssize_t(sizeof e.header)) state.SkipWithError("write");
+      if (::pwrite(out, e.header, sizeof e.header, at) != ssize_t(sizeof e.header)) failure.Note("write");
       at += off_t(sizeof e.header);
       off_t from = e.data;
-      if (::copy_file_range(in, &from, out, &at, e.size, 0) != ssize_t(e.size)) state.SkipWithError("copy");
+      if (::copy_file_range(in, &from, out, &at, e.size, 0) != ssize_t(e.size)) failure.Note("copy");
     }
     ::close(out);
     ::close(in);

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "bench_compare.h"
+#include "bench_failure.h"
 #include "dizov/brush/brush_engine_link.h"
 #include "dizov/engine/engine.h"
 #include "dizov/input/corvan_canvas.h"
@@ -366,6 +367,7 @@ void BM_InputToInk(benchmark::State& state) {
   CDizovEventBrush::SetRefreshFrameMs(tick ? 33 : display.RefreshMs());
   std::vector<double> all;
   double inkFrames = 0, strokeSeconds = 0;
+  velmio::bench::TLoopFailure failure(state);
   for (auto _ : state) {
     Latency l(s.size(), brush);
     InkWindow win;
@@ -413,8 +415,9 @@ void BM_InputToInk(benchmark::State& state) {
       ms.push_back(std::chrono::duration<double, std::milli>(win.shown[i] - l.pushed[i]).count());
     }
     if (ms.empty()) {
-      state.SkipWithError("no sample reached the window");
-      break;
+      failure.Note("no sample reached the window");
+      d.ClearUndo();
+      continue;
     }
     std::sort(ms.begin(), ms.end());
     const double q = p99 ? 0.99 : 0.50;

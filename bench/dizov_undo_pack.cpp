@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench_compare.h"
+#include "bench_failure.h"
 #include "dizov/undo/tile_packer.h"
 #include "dizov/undo/undo.h"
 #include "kelm/image/img_32.h"
@@ -151,12 +152,13 @@ void Compress(benchmark::State& state, int side, Kind kind, size_t block, bool f
   const std::vector<const char*> blocks = Blocks(image);
   const size_t stride = snappy::MaxCompressedLength(block);
   std::vector<char> warm(fresh ? 0 : blocks.size() * stride);
+  velmio::bench::TLoopFailure failure(state);
   for (auto _ : state) {
     std::unique_ptr<FreshPages> own(fresh ? new FreshPages(blocks.size() * stride) : nullptr);
     char* out = fresh ? own->data() : warm.data();
     if (out == nullptr) {
-      state.SkipWithError("no memory");
-      break;
+      failure.Note("no memory");
+      continue;
     }
     size_t at = 0;
     for (size_t k = 0; k < blocks.size(); ++k) {

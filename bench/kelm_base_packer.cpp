@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench_compare.h"
+#include "bench_failure.h"
 #include "kelm/base/packer.h"
 #include "kelm/base/zlib_util.h"
 
@@ -85,6 +86,7 @@ void BM_PackerStream(benchmark::State& state) {
   const int64_t total = state.range(0);
   const std::wstring path = TempFile("stream.bin").wstring();
   WarmUp(TempFile("stream.bin"), total);
+  velmio::bench::TLoopFailure failure(state);
   for (auto _ : state) {
     DropFile(state, TempFile("stream.bin"));
     kelm::CPackerEncode enc;
@@ -94,7 +96,7 @@ void BM_PackerStream(benchmark::State& state) {
     const int64_t start = s.Pos();
     for (int64_t done = 0; done < total; done += kChunk) s.Write(Chunk().data(), kChunk);
     const bool ok = enc.EndAddData(pos, int32_t(s.Pos() - start), "layer") && enc.Save();
-    if (!ok) state.SkipWithError("container write failed");
+    if (!ok) failure.Note("container write failed");
   }
   state.SetBytesProcessed(state.iterations() * total);
   fs::remove(TempFile("stream.bin"));
@@ -163,9 +165,10 @@ void BM_PackerLookup(benchmark::State& state) {
   kelm::CPackerDecode dec;
   dec.Open(LookupContainer());
   const std::string name = "layer" + std::to_string(kEntries - 1);
+  velmio::bench::TLoopFailure failure(state);
   for (auto _ : state) {
     kelm::TPackerHeader h;
-    if (!dec.GetHeader(name, h)) state.SkipWithError("entry not found");
+    if (!dec.GetHeader(name, h)) failure.Note("entry not found");
   }
   state.SetItemsProcessed(state.iterations() * kEntries);
 }
@@ -174,6 +177,7 @@ void BM_PackerLookup(benchmark::State& state) {
 void BM_StdioHeaderScan(benchmark::State& state) {
   FILE* f = std::fopen(fs::path(LookupContainer()).c_str(), "rb");
   const std::string name = "layer" + std::to_string(kEntries - 1);
+  velmio::bench::TLoopFailure failure(state);
   for (auto _ : state) {
     std::fseek(f, 0, SEEK_SET);
     unsigned char h[132];
@@ -187,7 +191,7 @@ void BM_StdioHeaderScan(benchmark::State& state) {
       std::memcpy(&stored, h + 12, 4);
       std::fseek(f, long(stored), SEEK_CUR);
     }
-    if (!found) state.SkipWithError("entry not found");
+    if (!found) failure.Note("entry not found");
   }
   std::fclose(f);
   state.SetItemsProcessed(state.iterations() * kEntries);

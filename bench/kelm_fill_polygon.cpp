@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench_compare.h"
+#include "bench_failure.h"
 #include "kelm/fill/fill_polygon.h"
 #include "kelm/image/img_32.h"
 #include "kelm/image/img_8.h"
@@ -121,8 +122,9 @@ void BM_PolygonFast(benchmark::State& state) {
   CPolygonInfo info;
   info.aaX = true;
   const TBpp32 c{40, 90, 200, 255};
+  velmio::bench::TLoopFailure failure(state);
   for (auto _ : state) {
-    if (!kelm::FillPolygon(&info, &img, p, c, 255)) state.SkipWithError("fill failed");
+    if (!kelm::FillPolygon(&info, &img, p, c, 255)) failure.Note("fill failed");
     benchmark::ClobberMemory();
   }
   SetRate(state, p);
@@ -138,8 +140,9 @@ void BM_PolygonFastTiled(benchmark::State& state) {
   CPolygonInfo info;
   info.aaX = true;
   const TBpp32 c{40, 90, 200, 255};
+  velmio::bench::TLoopFailure failure(state);
   for (auto _ : state) {
-    if (!kelm::FillPolygon(&info, img, p, c, 255)) state.SkipWithError("fill failed");
+    if (!kelm::FillPolygon(&info, img, p, c, 255)) failure.Note("fill failed");
     benchmark::ClobberMemory();
   }
   SetRate(state, p);
@@ -155,8 +158,9 @@ void BM_PolygonOSAA4MaskTexture(benchmark::State& state) {
   info.textureOp = 0;
   info.textureEffect = 200;
   const TBpp32 c{40, 90, 200, 255};
+  velmio::bench::TLoopFailure failure(state);
   for (auto _ : state) {
-    if (!kelm::FillPolygon(&info, &img, p, c, 255)) state.SkipWithError("fill failed");
+    if (!kelm::FillPolygon(&info, &img, p, c, 255)) failure.Note("fill failed");
     benchmark::ClobberMemory();
   }
   SetRate(state, p);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench_compare.h"
+#include "bench_failure.h"
 #include "kelm/base/charcode.h"
 #include "kelm/format/open_apng.h"
 #include "kelm/format/open_png.h"
@@ -101,11 +102,9 @@ void LibpngWrite(const std::string& path, const std::vector<uint8_t>& rgba, int 
 template <class Image>
 void SavePng32Bench(benchmark::State& state, const Image& image, const char* name) {
   const std::wstring path = TheData().Wide(name);
+  velmio::bench::TLoopFailure failure(state);
   for (auto _ : state) {
-    if (!kelm::SavePng32(path, &image, nullptr, nullptr)) {
-      state.SkipWithError("SavePng32 failed");
-      break;
-    }
+    if (!kelm::SavePng32(path, &image, nullptr, nullptr)) failure.Note("SavePng32 failed");
   }
   state.SetBytesProcessed(state.iterations() * int64_t(kSide) * kSide * 4);
 }
@@ -128,11 +127,12 @@ void BM_DecodePng32Plain(benchmark::State& state) {
   // holds the first touch of fresh pages (about 15 us a page on some virtual machines).
   kelm::CImage32 image(kSide, kSide);
   image.Fill(kelm::TBpp32{});
+  velmio::bench::TLoopFailure failure(state);
   for (auto _ : state) {
     kelm::CPngDecoder decoder;
     if (!decoder.OpenFile(d.Wide("read.png")) || !kelm::DecodePng32(&decoder, &image, nullptr)) {
-      state.SkipWithError("DecodePng32 failed");
-      break;
+      failure.Note("DecodePng32 failed");
+      continue;
     }
     benchmark::DoNotOptimize(image.Pixels());
   }
@@ -143,12 +143,13 @@ void BM_LibpngImageRead(benchmark::State& state) {
   const Data& d = TheData();
   LibpngWrite(d.Narrow("read.png"), d.plainRgba, kSide, kSide);
   std::vector<uint8_t> pixels(size_t(kSide) * kSide * 4);
+  velmio::bench::TLoopFailure failure(state);
   for (auto _ : state) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     if (png_image_begin_read_from_file(&image, d.Narrow("read.png").c_str()) == 0) {
-      state.SkipWithError("png_image_begin_read_from_file failed");
-      break;
+      failure.Note("png_image_begin_read_from_file failed");
+      continue;
     }
     image.format = PNG_FORMAT_RGBA;
     png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr);
@@ -161,12 +162,10 @@ void BM_LibpngImageRead(benchmark::State& state) {
 void BM_ApngFrame(benchmark::State& state) {
   const Data& d = TheData();
   kelm::CImage32& frame = const_cast<kelm::CImage32&>(d.frame);
+  velmio::bench::TLoopFailure failure(state);
   for (auto _ : state) {
     kelm::CApngEncoder enc;
-    if (!enc.Open(d.Wide("frame.apng"), 30, 0) || !enc.Add(&frame, 1) || !enc.Close()) {
-      state.SkipWithError("APNG frame failed");
-      break;
-    }
+    if (!enc.Open(d.Wide("frame.apng"), 30, 0) || !enc.Add(&frame, 1) || !enc.Close()) failure.Note("APNG frame failed");
   }
   state.SetBytesProcessed(state.iterations() * int64_t(kFrameW) * kFrameH * 4);
 }
@@ -186,11 +185,9 @@ void ApngLater(benchmark::State& state, const kelm::NRECT& region) {
     state.SkipWithError("APNG first frame failed");
     return;
   }
+  velmio::bench::TLoopFailure failure(state);
   for (auto _ : state) {
-    if (!enc.Add(&canvas, region, 1)) {
-      state.SkipWithError("APNG frame failed");
-      break;
-    }
+    if (!enc.Add(&canvas, region, 1)) failure.Note("APNG frame failed");
   }
   enc.Initialize();
 }

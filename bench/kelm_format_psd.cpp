@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench_compare.h"
+#include "bench_failure.h"
 #include "bench_memcpy.h"
 #include "kelm/base/charcode.h"
 #include "kelm/base/file.h"
@@ -87,10 +88,11 @@ void BM_PsdUnPackZip(benchmark::State& state) {
   const PsdData& d = ThePsdData();
   kelm::CImage8 image(kPsdSide, kPsdSide);
   const std::wstring path = kelm::utf8_to_unicode((d.dir / "zip.bin").string());
+  velmio::bench::TLoopFailure failure(state);
   for (auto _ : state) {
     kelm::CFileSeek file;
     file.OpenRead(path);
-    if (!kelm::CPSDUtil::UnPackZip(file, &image, kelm::CPSDUtil::kZip)) state.SkipWithError("inflate failed");
+    if (!kelm::CPSDUtil::UnPackZip(file, &image, kelm::CPSDUtil::kZip)) failure.Note("inflate failed");
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(d.channel.size()));
@@ -100,9 +102,10 @@ BENCHMARK(BM_PsdUnPackZip)->Unit(benchmark::kMillisecond);
 void BM_PsdZlibUncompress(benchmark::State& state) {
   const PsdData& d = ThePsdData();
   std::vector<uint8_t> out(d.channel.size());
+  velmio::bench::TLoopFailure failure(state);
   for (auto _ : state) {
     uLongf n = uLongf(out.size());
-    if (uncompress(out.data(), &n, d.deflated.data(), uLong(d.deflated.size())) != Z_OK) state.SkipWithError("uncompress");
+    if (uncompress(out.data(), &n, d.deflated.data(), uLong(d.deflated.size())) != Z_OK) failure.Note("uncompress");
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(d.channel.size()));

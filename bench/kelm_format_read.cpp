@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench_compare.h"
+#include "bench_failure.h"
 #include "kelm/base/charcode.h"
 #include "kelm/format/open_png.h"
 #include "kelm/format/open_tiff.h"
@@ -130,14 +131,15 @@ const Files& TheFiles() {
 void BM_OpenTiff(benchmark::State& state) {
   const Files& f = TheFiles();
   const std::wstring path = kelm::utf8_to_unicode(f.tiff.string());
+  velmio::bench::TLoopFailure failure(state);
   for (auto _ : state) {
     kelm::CImageTile<kelm::CImage32, 128> image32;
     kelm::CImageTile<kelm::CImage8, 128> image8;
     kelm::CImageTile<kelm::CImage1, 128> image1;
     int depth = 0, dpi = 0;
     if (!kelm::OpenTiff(&image32, &image8, &image1, &depth, &dpi, path, nullptr) || depth != 24) {
-      state.SkipWithError("OpenTiff failed");
-      break;
+      failure.Note("OpenTiff failed");
+      continue;
     }
     benchmark::DoNotOptimize(image32.Tile(0, 0));
   }
@@ -161,10 +163,11 @@ void BM_TileAllocFloor(benchmark::State& state) {
 void BM_TiffcpCopy(benchmark::State& state) {
   const Files& f = TheFiles();
   const std::string cmd = "tiffcp -c none '" + f.tiff.string() + "' '" + f.tiffCopy.string() + "'";
+  velmio::bench::TLoopFailure failure(state);
   for (auto _ : state) {
     if (std::system(cmd.c_str()) != 0) {
-      state.SkipWithError("tiffcp failed");
-      break;
+      failure.Note("tiffcp failed");
+      continue;
     }
   }
   state.SetBytesProcessed(state.iterations() * f.tiffBytes);
@@ -185,11 +188,12 @@ void BM_DecodePng32(benchmark::State& state) {
   const std::wstring path = kelm::utf8_to_unicode(f.png.string());
   // Made once, like the peer's buffer: each decode reuses the freed tiles' memory.
   kelm::CImageTile<kelm::CImage32, 128> image;
+  velmio::bench::TLoopFailure failure(state);
   for (auto _ : state) {
     kelm::CPngDecoder d;
     if (!d.OpenFile(path) || !kelm::DecodePng32(&d, &image, nullptr)) {
-      state.SkipWithError("DecodePng32 failed");
-      break;
+      failure.Note("DecodePng32 failed");
+      continue;
     }
     benchmark::DoNotOptimize(image.Tile(0, 0));
   }

@@ -19,6 +19,7 @@
 #include <jpeglib.h>
 
 #include "bench_compare.h"
+#include "bench_failure.h"
 #include "kelm/base/charcode.h"
 #include "kelm/format/jpeg_file.h"
 #include "kelm/format/save_bitmap.h"
@@ -86,10 +87,11 @@ void BM_LoadJpeg(benchmark::State& state) {
   // window holds the first touch of fresh pages (about 15 us a page on some virtual machines).
   kelm::CImage32 image(kJpegW, kJpegH);
   image.Fill(kelm::TBpp32{});
+  velmio::bench::TLoopFailure failure(state);
   for (auto _ : state) {
     if (!kelm::LoadJpeg(&image, path.c_str())) {
-      state.SkipWithError("LoadJpeg failed");
-      break;
+      failure.Note("LoadJpeg failed");
+      continue;
     }
     benchmark::DoNotOptimize(image.Pixels());
   }
@@ -99,10 +101,11 @@ void BM_LoadJpeg(benchmark::State& state) {
 void BM_DjpegToNull(benchmark::State& state) {
   WriteFiles& f = TheWriteFiles();
   const std::string cmd = "djpeg -pnm -outfile /dev/null '" + f.jpeg.string() + "'";
+  velmio::bench::TLoopFailure failure(state);
   for (auto _ : state) {
     if (std::system(cmd.c_str()) != 0) {
-      state.SkipWithError("djpeg failed");
-      break;
+      failure.Note("djpeg failed");
+      continue;
     }
   }
   state.SetItemsProcessed(state.iterations() * int64_t(kJpegW) * kJpegH);
@@ -137,10 +140,11 @@ void BM_BareJpegDecode(benchmark::State& state) {
 void BM_SaveJpeg(benchmark::State& state) {
   WriteFiles& f = TheWriteFiles();
   const std::wstring path = kelm::utf8_to_unicode(f.out.string() + ".jpg");
+  velmio::bench::TLoopFailure failure(state);
   for (auto _ : state) {
     if (!kelm::SaveJpeg(&f.picture, path.c_str(), 90)) {
-      state.SkipWithError("SaveJpeg failed");
-      break;
+      failure.Note("SaveJpeg failed");
+      continue;
     }
   }
   state.SetItemsProcessed(state.iterations() * int64_t(kJpegW) * kJpegH);
@@ -149,10 +153,11 @@ void BM_SaveJpeg(benchmark::State& state) {
 void BM_CjpegQ90(benchmark::State& state) {
   WriteFiles& f = TheWriteFiles();
   const std::string cmd = "cjpeg -quality 90 -outfile '" + f.out.string() + ".c.jpg' '" + f.ppm.string() + "'";
+  velmio::bench::TLoopFailure failure(state);
   for (auto _ : state) {
     if (std::system(cmd.c_str()) != 0) {
-      state.SkipWithError("cjpeg failed");
-      break;
+      failure.Note("cjpeg failed");
+      continue;
     }
   }
   state.SetItemsProcessed(state.iterations() * int64_t(kJpegW) * kJpegH);
@@ -194,10 +199,11 @@ void BM_BareJpegEncode(benchmark::State& state) {
 void BM_SaveBitmap24(benchmark::State& state) {
   WriteFiles& f = TheWriteFiles();
   const std::wstring path = kelm::utf8_to_unicode(f.out.string() + ".bmp");
+  velmio::bench::TLoopFailure failure(state);
   for (auto _ : state) {
     if (!kelm::SaveBitmap24(f.tiled, path, 350, nullptr)) {
-      state.SkipWithError("SaveBitmap24 failed");
-      break;
+      failure.Note("SaveBitmap24 failed");
+      continue;
     }
   }
   state.SetBytesProcessed(state.iterations() * int64_t(kWriteW) * kWriteH * 3);
@@ -206,10 +212,11 @@ void BM_SaveBitmap24(benchmark::State& state) {
 void BM_SaveTiff24(benchmark::State& state) {
   WriteFiles& f = TheWriteFiles();
   const std::wstring path = kelm::utf8_to_unicode(f.out.string() + ".tif");
+  velmio::bench::TLoopFailure failure(state);
   for (auto _ : state) {
     if (!kelm::SaveTiff24(f.tiled, 350, path, nullptr)) {
-      state.SkipWithError("SaveTiff24 failed");
-      break;
+      failure.Note("SaveTiff24 failed");
+      continue;
     }
   }
   state.SetBytesProcessed(state.iterations() * int64_t(kWriteW) * kWriteH * 3);

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "bench_compare.h"
+#include "bench_failure.h"
 #include "kelm/base/charcode.h"
 #include "kelm/threed/model_mqo.h"
 #include "kelm/threed/model_obj.h"
@@ -80,12 +81,13 @@ const ModelFiles& TheModelFiles() {
 template <bool (*Read)(const std::wstring&, kelm::CVertices3D*, kelm::CMesh3D*)>
 void ReadModelBench(benchmark::State& state, const fs::path& file) {
   const std::wstring path = kelm::utf8_to_unicode(file.string());
+  velmio::bench::TLoopFailure failure(state);
   for (auto _ : state) {
     kelm::CVertices3D v;
     kelm::CMesh3D m;
     if (!Read(path, &v, &m) || m.Num() != kModelFaces) {
-      state.SkipWithError("the reader failed");
-      break;
+      failure.Note("the reader failed");
+      continue;
     }
     benchmark::DoNotOptimize(v.Vertex(0));
   }
@@ -101,11 +103,13 @@ void BM_OpenMqo(benchmark::State& state) { ReadModelBench<kelm::OpenMqo>(state, 
 // texture coordinates and normals it cannot be told to skip.
 void BM_AssimpObj(benchmark::State& state) {
   const std::string path = TheModelFiles().obj.string();
+  velmio::bench::TLoopFailure failure(state);
   for (auto _ : state) {
     const aiScene* scene = aiImportFile(path.c_str(), 0);
     if (scene == nullptr || scene->mNumMeshes == 0) {
-      state.SkipWithError("aiImportFile failed");
-      break;
+      failure.Note("aiImportFile failed");
+      aiReleaseImport(scene);  // takes a null scene too
+      continue;
     }
     benchmark::DoNotOptimize(scene->mMeshes[0]->mVertices);
     aiReleaseImport(scene);

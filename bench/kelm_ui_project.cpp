@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_failure.h"
 #include "dizov/engine/engine.h"
 #include "dizov/engine/engine_param.h"
 #include "dizov/file/vli_pack.h"
@@ -70,11 +71,13 @@ const ProjectBenchFiles& ProjectFiles() {
 
 void BM_ProjectOpen(benchmark::State& state) {
   const ProjectBenchFiles& files = ProjectFiles();
+  velmio::bench::TLoopFailure failure(state);
   for (auto _ : state) {
     kelm::CDizovProjectView p;
     bool missing = false;
     if (!p.Open(files.project, &missing) || missing || p.PageNum() != kProjectBenchPages) {
-      state.SkipWithError("open failed");
+      failure.Note("open failed");
+      continue;
     }
     benchmark::DoNotOptimize(p.pages.back().thumb.Pixels());
   }
@@ -83,11 +86,12 @@ void BM_ProjectOpen(benchmark::State& state) {
 
 void BM_ProjectOpenThumbs(benchmark::State& state) {
   const ProjectBenchFiles& files = ProjectFiles();
+  velmio::bench::TLoopFailure failure(state);
   for (auto _ : state) {
     for (const std::wstring& page : files.pages) {
       kelm::CImage32 image;
       int w = 0, h = 0;
-      if (!kelm::CDizovFileVLP::OpenThumb(&image, page, &w, &h)) state.SkipWithError("read failed");
+      if (!kelm::CDizovFileVLP::OpenThumb(&image, page, &w, &h)) failure.Note("read failed");
       benchmark::DoNotOptimize(image.Pixels());
     }
   }

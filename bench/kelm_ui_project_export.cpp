@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "bench_failure.h"
 #include "dizov/engine/engine.h"
 #include "dizov/engine/engine_param.h"
 #include "dizov/file/vli_pack.h"
@@ -112,10 +113,11 @@ void BM_ProjectExportWebPage(benchmark::State& state) {
   const kelm::CProjectExport exporter(b.project, nullptr);
   const kelm::TProjectExportOptions o = ProjectExportBench::Options();
   int index = 0;
+  velmio::bench::TLoopFailure failure(state);
   for (auto _ : state) {
     const std::wstring path = exporter.OutputPath(b.Wide("out/"), b.project.begin + index, o.format, true);
     if (!exporter.WritePage(b.page.get(), index, path, o, nullptr, kelm::TProgressCallback()))
-      state.SkipWithError("export failed");
+      failure.Note("export failed");
     index = (index + 1) % kExportBenchPages;
   }
   state.SetItemsProcessed(state.iterations());
@@ -129,8 +131,9 @@ void BM_ProjectExportWebPageMagick(benchmark::State& state) {
   }
   const std::string cmd = "/usr/bin/convert '" + b.flat + "' -filter Box -resize 800x800 '" +
                           (b.folder / "magick.png").string() + "' 2>/dev/null";
+  velmio::bench::TLoopFailure failure(state);
   for (auto _ : state) {
-    if (std::system(cmd.c_str()) != 0) state.SkipWithError("convert failed");
+    if (std::system(cmd.c_str()) != 0) failure.Note("convert failed");
   }
   state.SetItemsProcessed(state.iterations());
 }
