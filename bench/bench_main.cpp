@@ -35,7 +35,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.iterations == 0) continue;
+      // A failed run keeps its planned iteration count but no time: it is no measurement.
+      if (run.iterations == 0 || run.error_occurred) continue;
       const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
       if (run.run_type != Run::RT_Iteration && !median) continue;
       // Two registrations under one name would mix their runs into one figure.
