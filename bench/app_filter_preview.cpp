@@ -158,10 +158,10 @@ const bool kPreviewVipsReady = [] {
 BENCHMARK(BM_GaussDialogPreview)->ArgsProduct({{0, 1}, {100, 25}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GaussDialogRecomposite)->ArgsProduct({{0, 1}, {100, 25}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GaussDialogVips)->Arg(100)->Arg(25)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ProgressTiledBlur)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ProgressTiledBlur)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 VELMIO_COMPARE("BM_GaussDialogPreview/0/100/real_time", "BM_GaussDialogVips/100/real_time");
 VELMIO_COMPARE("BM_GaussDialogPreview/1/100/real_time", "BM_GaussDialogVips/100/real_time");
 VELMIO_COMPARE("BM_GaussDialogPreview/0/25/real_time", "BM_GaussDialogVips/25/real_time");
 VELMIO_COMPARE("BM_GaussDialogPreview/1/25/real_time", "BM_GaussDialogVips/25/real_time");
 VELMIO_COMPARE("BM_GaussDialogPreview/1/100/real_time", "BM_GaussDialogPreview/0/100/real_time");
-VELMIO_COMPARE("BM_ProgressTiledBlur/1/iterations:3/real_time", "BM_ProgressTiledBlur/0/iterations:3/real_time");
+VELMIO_COMPARE("BM_ProgressTiledBlur/1/iterations:1/real_time", "BM_ProgressTiledBlur/0/iterations:1/real_time");

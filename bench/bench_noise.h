@@ -12,8 +12,8 @@
 namespace velmio::bench {
 
 // Opaque; with halfClear every other 64-pixel band of columns is transparent black.
-inline std::vector<uint8_t> NoiseBgra(int side, uint32_t seed, bool halfClear = false) {
-  std::vector<uint8_t> v(size_t(side) * side * 4);
+inline std::vector<uint8_t> NoiseBgra(int side, uint32_t seed, bool halfClear = false, int rows = 0) {
+  std::vector<uint8_t> v(size_t(side) * size_t(rows > 0 ? rows : side) * 4);
   uint32_t s = seed;
   for (size_t i = 0; i < v.size(); i += 4) {
     s = s * 1664525u + 1013904223u;
@@ -28,8 +28,8 @@ inline std::vector<uint8_t> NoiseBgra(int side, uint32_t seed, bool halfClear = 
 
 // The picture into img, resized to side x side (a multiple of 128), every tile allocated.
 inline void LoadBgra(kelm::CImageTile<kelm::CImage32, 128>& img, const std::vector<uint8_t>& bgra,
-                     int side) {
-  img.Resize(side, side);
+                     int side, int rows = 0) {
+  img.Resize(side, rows > 0 ? rows : side);
   for (int r = 0; r < img.Rows(); ++r) {
     for (int c = 0; c < img.Columns(); ++c) {
       kelm::CImage32* t = img.TileAlloc(c, r);

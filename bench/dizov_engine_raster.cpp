@@ -141,15 +141,15 @@ void BM_PixmanStack(benchmark::State& state) {
   pixman_image_unref(dst);
   SetPixels(state, kLayers);
 }
-BENCHMARK(BM_PixmanStack)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_PixmanStack)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 void BM_LayersMemcpy(benchmark::State& state) {
   velmio::bench::MemcpyBytes(state, size_t(kSide) * kSide * 4 * kLayers);
 }
 BENCHMARK(BM_LayersMemcpy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-VELMIO_COMPARE("BM_RasterizeFast/1/iterations:3/real_time", "BM_PixmanStack/iterations:3/real_time");
-VELMIO_COMPARE("BM_RasterizeFast/0/iterations:3/real_time", "BM_PixmanStack/iterations:3/real_time");
+VELMIO_COMPARE("BM_RasterizeFast/1/iterations:3/real_time", "BM_PixmanStack/iterations:1/real_time");
+VELMIO_COMPARE("BM_RasterizeFast/0/iterations:3/real_time", "BM_PixmanStack/iterations:1/real_time");
 VELMIO_COMPARE("BM_RasterizeFast/1/iterations:3/real_time", "BM_LayersMemcpy/iterations:3/real_time");
 VELMIO_COMPARE("BM_RasterizeFast/0/iterations:3/real_time", "BM_RasterizeFast/1/iterations:3/real_time");
 

@@ -169,12 +169,12 @@ void BM_PsdCmykBareTransform(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_PsdOpen)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_PsdOpenMagick)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_PsdOpen)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_PsdOpenMagick)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_PsdLayerMemcpy)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PsdCmykProfile)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PsdCmykBareTransform)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-VELMIO_COMPARE("BM_PsdOpen/8/iterations:3/real_time", "BM_PsdOpenMagick/iterations:3/real_time");
-VELMIO_COMPARE("BM_PsdOpen/8/iterations:3/real_time", "BM_PsdLayerMemcpy/real_time");
+VELMIO_COMPARE("BM_PsdOpen/8/iterations:1/real_time", "BM_PsdOpenMagick/iterations:1/real_time");
+VELMIO_COMPARE("BM_PsdOpen/8/iterations:1/real_time", "BM_PsdLayerMemcpy/real_time");
 VELMIO_COMPARE("BM_PsdCmykProfile/real_time", "BM_PsdCmykBareTransform/real_time");

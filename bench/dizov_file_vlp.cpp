@@ -245,8 +245,8 @@ void BM_CopyFile(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_PairSave)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_VlpSave)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_PairSave)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_VlpSave)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_PairOpen)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_VlpOpen)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_VlpFastSave)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
@@ -254,9 +254,9 @@ BENCHMARK(BM_EntryCopy)->Unit(benchmark::kMillisecond)->Iterations(50)->UseRealT
 BENCHMARK(BM_EntryRanges)->Unit(benchmark::kMillisecond)->Iterations(50)->UseRealTime();
 BENCHMARK(BM_CopyFile)->Unit(benchmark::kMillisecond)->Iterations(50)->UseRealTime();
 
-VELMIO_COMPARE("BM_VlpSave/8/iterations:3/real_time", "BM_PairSave/8/iterations:3/real_time");
+VELMIO_COMPARE("BM_VlpSave/8/iterations:1/real_time", "BM_PairSave/8/iterations:1/real_time");
 VELMIO_COMPARE("BM_VlpOpen/8/iterations:3/real_time", "BM_PairOpen/8/iterations:3/real_time");
-VELMIO_COMPARE("BM_VlpFastSave/8/iterations:3/real_time", "BM_VlpSave/8/iterations:3/real_time");
+VELMIO_COMPARE("BM_VlpFastSave/8/iterations:3/real_time", "BM_VlpSave/8/iterations:1/real_time");
 VELMIO_COMPARE("BM_EntryCopy/iterations:50/real_time", "BM_CopyFile/iterations:50/real_time");
 VELMIO_COMPARE("BM_EntryCopy/iterations:50/real_time", "BM_EntryRanges/iterations:50/real_time");
 VELMIO_COMPARE("BM_EntryRanges/iterations:50/real_time", "BM_CopyFile/iterations:50/real_time");

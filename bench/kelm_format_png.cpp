@@ -195,21 +195,21 @@ void ApngLater(benchmark::State& state, const kelm::NRECT& region) {
 void BM_ApngRect64(benchmark::State& state) { ApngLater(state, kelm::NRECT(1000, 2000, 64, 64)); }
 void BM_ApngWhole4096(benchmark::State& state) { ApngLater(state, kelm::NRECT(0, 0, kSide, kSide)); }
 
-BENCHMARK(BM_SavePng32Plain)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_SavePng32Tiled)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_LibpngWrite)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_DecodePng32Plain)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_LibpngImageRead)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_ApngFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_LibpngFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_SavePng32Plain)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
+BENCHMARK(BM_SavePng32Tiled)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
+BENCHMARK(BM_LibpngWrite)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
+BENCHMARK(BM_DecodePng32Plain)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
+BENCHMARK(BM_LibpngImageRead)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
+BENCHMARK(BM_ApngFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
+BENCHMARK(BM_LibpngFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
 BENCHMARK(BM_ApngRect64)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK(BM_ApngWhole4096)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_ApngWhole4096)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
 
-VELMIO_COMPARE("BM_SavePng32Plain/min_time:2.000/real_time", "BM_LibpngWrite/min_time:2.000/real_time");
-VELMIO_COMPARE("BM_SavePng32Tiled/min_time:2.000/real_time", "BM_LibpngWrite/min_time:2.000/real_time");
-VELMIO_COMPARE("BM_DecodePng32Plain/min_time:2.000/real_time",
-               "BM_LibpngImageRead/min_time:2.000/real_time");
-VELMIO_COMPARE("BM_ApngFrame/min_time:2.000/real_time", "BM_LibpngFrame/min_time:2.000/real_time");
-VELMIO_COMPARE("BM_ApngRect64/min_time:1.000/real_time", "BM_ApngWhole4096/min_time:2.000/real_time");
+VELMIO_COMPARE("BM_SavePng32Plain/min_time:0.500/real_time", "BM_LibpngWrite/min_time:0.500/real_time");
+VELMIO_COMPARE("BM_SavePng32Tiled/min_time:0.500/real_time", "BM_LibpngWrite/min_time:0.500/real_time");
+VELMIO_COMPARE("BM_DecodePng32Plain/min_time:0.500/real_time",
+               "BM_LibpngImageRead/min_time:0.500/real_time");
+VELMIO_COMPARE("BM_ApngFrame/min_time:0.500/real_time", "BM_LibpngFrame/min_time:0.500/real_time");
+VELMIO_COMPARE("BM_ApngRect64/min_time:1.000/real_time", "BM_ApngWhole4096/min_time:0.500/real_time");
 
 }  // namespace

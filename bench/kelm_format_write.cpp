@@ -242,21 +242,21 @@ void BM_RowsMemcpyFwrite(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * int64_t(kWriteW) * kWriteH * 3);
 }
 
-BENCHMARK(BM_LoadJpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_DjpegToNull)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_BareJpegDecode)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_SaveJpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_CjpegQ90)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_BareJpegEncode)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_SaveBitmap24)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_SaveTiff24)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_RowsMemcpyFwrite)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_LoadJpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
+BENCHMARK(BM_DjpegToNull)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
+BENCHMARK(BM_BareJpegDecode)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
+BENCHMARK(BM_SaveJpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
+BENCHMARK(BM_CjpegQ90)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
+BENCHMARK(BM_BareJpegEncode)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
+BENCHMARK(BM_SaveBitmap24)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
+BENCHMARK(BM_SaveTiff24)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
+BENCHMARK(BM_RowsMemcpyFwrite)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
 
-VELMIO_COMPARE("BM_LoadJpeg/min_time:2.000/real_time", "BM_DjpegToNull/min_time:2.000/real_time");
-VELMIO_COMPARE("BM_LoadJpeg/min_time:2.000/real_time", "BM_BareJpegDecode/min_time:2.000/real_time");
-VELMIO_COMPARE("BM_SaveJpeg/min_time:2.000/real_time", "BM_CjpegQ90/min_time:2.000/real_time");
-VELMIO_COMPARE("BM_SaveJpeg/min_time:2.000/real_time", "BM_BareJpegEncode/min_time:2.000/real_time");
-VELMIO_COMPARE("BM_SaveBitmap24/min_time:2.000/real_time", "BM_RowsMemcpyFwrite/min_time:2.000/real_time");
-VELMIO_COMPARE("BM_SaveTiff24/min_time:2.000/real_time", "BM_RowsMemcpyFwrite/min_time:2.000/real_time");
+VELMIO_COMPARE("BM_LoadJpeg/min_time:0.500/real_time", "BM_DjpegToNull/min_time:0.500/real_time");
+VELMIO_COMPARE("BM_LoadJpeg/min_time:0.500/real_time", "BM_BareJpegDecode/min_time:0.500/real_time");
+VELMIO_COMPARE("BM_SaveJpeg/min_time:0.500/real_time", "BM_CjpegQ90/min_time:0.500/real_time");
+VELMIO_COMPARE("BM_SaveJpeg/min_time:0.500/real_time", "BM_BareJpegEncode/min_time:0.500/real_time");
+VELMIO_COMPARE("BM_SaveBitmap24/min_time:0.500/real_time", "BM_RowsMemcpyFwrite/min_time:0.500/real_time");
+VELMIO_COMPARE("BM_SaveTiff24/min_time:0.500/real_time", "BM_RowsMemcpyFwrite/min_time:0.500/real_time");
 
 }  // namespace

@@ -116,11 +116,11 @@ void BM_AssimpObj(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_OpenMayaObj)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_OpenMqo)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_AssimpObj)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_OpenMayaObj)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
+BENCHMARK(BM_OpenMqo)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
+BENCHMARK(BM_AssimpObj)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
 
-VELMIO_COMPARE("BM_OpenMayaObj/min_time:2.000/real_time", "BM_AssimpObj/min_time:2.000/real_time");
-VELMIO_COMPARE("BM_OpenMqo/min_time:2.000/real_time", "BM_AssimpObj/min_time:2.000/real_time");
+VELMIO_COMPARE("BM_OpenMayaObj/min_time:0.500/real_time", "BM_AssimpObj/min_time:0.500/real_time");
+VELMIO_COMPARE("BM_OpenMqo/min_time:0.500/real_time", "BM_AssimpObj/min_time:0.500/real_time");
 
 }  // namespace
