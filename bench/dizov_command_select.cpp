@@ -102,10 +102,10 @@ void BM_SelectCvDilate(benchmark::State& state) {
   cv::setNumThreads(-1);
 }
 
-BENCHMARK(BM_SelectGrowRound)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
-BENCHMARK(BM_SelectCvDilate)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
-VELMIO_COMPARE("BM_SelectGrowRound/1/iterations:2/real_time", "BM_SelectCvDilate/1/iterations:2/real_time");
-VELMIO_COMPARE("BM_SelectGrowRound/8/iterations:2/real_time", "BM_SelectCvDilate/8/iterations:2/real_time");
+BENCHMARK(BM_SelectGrowRound)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_SelectCvDilate)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+VELMIO_COMPARE("BM_SelectGrowRound/1/iterations:1/real_time", "BM_SelectCvDilate/1/iterations:1/real_time");
+VELMIO_COMPARE("BM_SelectGrowRound/8/iterations:1/real_time", "BM_SelectCvDilate/8/iterations:1/real_time");
 
 // ---- Whole-selection commands ----
 

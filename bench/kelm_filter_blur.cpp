@@ -1,9 +1,9 @@
-// The blur family, the levels and the unsharp mask on 4096 x 4096 layers (the widest blurs on
-// 4096 x 1024 strips) beside libvips doing the same work in the same run: its window runs from
-// building the pipeline on an in-memory image to vips_image_write_to_memory returning, with its
-// operation cache off and its concurrency set to our thread limit. Ours: the kernel call on an
-// image whose tiles exist, temporaries included. A 32-bit blur is compared with premultiply ->
-// gaussblur -> unpremultiply, which is what weighting colours by alpha amounts to.
+// The blur family, the levels and the unsharp mask on 4096 x 4096 layers (the widest blurs, from
+// sigma 8.99, on 4096 x 1024 strips) beside libvips doing the same work in the same run: its
+// window runs from building the pipeline on an in-memory image to vips_image_write_to_memory
+// returning, with its operation cache off and its concurrency set to our thread limit. Ours: the
+// kernel call on an image whose tiles exist, temporaries included. A 32-bit blur is compared with
+// premultiply -> gaussblur -> unpremultiply, which is what weighting colours by alpha amounts to.
 #include <benchmark/benchmark.h>
 #include <vips/vips.h>
 
@@ -31,11 +31,11 @@ using ThreadScope = velmio::bench::VipsThreadScope;
 
 double Sigma(const benchmark::State& state) { return double(state.range(0)) / 100.0; }
 
-// Rows of a 32-bit blur's layer: a quarter of the side from sigma 20 up. libvips's time grows
+// Rows of a 32-bit blur's layer: a quarter of the side from sigma 8.99 up. libvips's time grows
 // with sigma (at sigma 50 one pass over 4096 x 4096 takes half a minute), so the wide blurs run
 // on a 4096 x 1024 strip, the same on both sides: still rows of the full width, and many times
 // the kernel's reach in height.
-int Rows(const benchmark::State& state) { return state.range(0) >= 2000 ? kSide / 4 : kSide; }
+int Rows(const benchmark::State& state) { return state.range(0) >= 899 ? kSide / 4 : kSide; }
 
 // Arguments: sigma x 100, threads, half transparent.
 void BM_GaussBlurBox32(benchmark::State& state) {
