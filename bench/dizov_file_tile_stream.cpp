@@ -118,6 +118,17 @@ bool WritePng(const kelm::CImage32& img, const fs::path& p) {
   return std::fclose(f) == 0;
 }
 
+// The layers as PNG files in memory, written once by whichever of the PNG benchmarks runs first
+// (the repetitions run in random order).
+void EnsurePngs(Layers& d) {
+  if (!d.pngs.empty()) return;
+  const fs::path p = Folder() / "layer.png";
+  for (auto& img : d.plain) {
+    WritePng(*img, p);
+    d.pngs.push_back(ReadAll(p));
+  }
+}
+
 void BM_PngWrite(benchmark::State& state) {
   Layers& d = Data();
   const fs::path p = Folder() / "layer.png";
@@ -130,12 +141,7 @@ void BM_PngWrite(benchmark::State& state) {
       }
     }
   }
-  if (d.pngs.empty()) {
-    for (auto& img : d.plain) {
-      WritePng(*img, p);
-      d.pngs.push_back(ReadAll(p));
-    }
-  }
+  EnsurePngs(d);
   int64_t bytes = 0;
   for (auto& png : d.pngs) bytes += int64_t(png.size());
   state.counters["MB_written"] = double(bytes) / 1e6;
@@ -149,10 +155,7 @@ struct PngSource {
 
 void BM_PngRead(benchmark::State& state) {
   Layers& d = Data();
-  if (d.pngs.empty()) {
-    state.SkipWithError("run BM_PngWrite first");
-    return;
-  }
+  EnsurePngs(d);
   std::vector<unsigned char> pixels(size_t(kSide) * kSide * 4);
   velmio::bench::TLoopFailure failure(state);
   for (auto _ : state) {
