@@ -62,7 +62,6 @@ own_filter=false
 for a in "$@"; do
   case "$a" in --benchmark_filter=*) own_filter=true ;; esac
 done
-# Each executable's selection, once: the goal rows' benchmarks it holds.
 # Sets wrap to what runs an executable: the start-up benchmark needs a display.
 display_wrap() {
   wrap=()
@@ -72,6 +71,7 @@ display_wrap() {
 }
 : >"$work/areas"
 : >"$work/failed"
+# Each executable's selection, once: the goal rows' benchmarks it holds.
 benches=()
 for b in "$dir"/bench_*; do
   [ -x "$b" ] || continue

@@ -8,7 +8,6 @@
 #pragma once
 
 #include <array>
-
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -189,7 +188,7 @@ class CDizovBrush {
   bool GetProgramDefaultName(CBrushStroke* stroke, std::wstring* name);
   // Which of those questions' functions the loaded script defines, in that order (param1 ..
   // param10, use_base, default_size, default_name); false when the script did not load.
-  static constexpr int kProgramQuestions = 13;
+  enum TProgramQuestion { kAskParam1 = 0, kAskBase = 10, kAskDefaultSize, kAskDefaultName, kProgramQuestions };
   bool GetProgramQuestions(CBrushStroke* stroke, std::array<bool, kProgramQuestions>* defined);
   // The end-of-stroke call of every copy's `last`, then the copies' dirty cells composited.
   bool LastProgram(CBrushStroke* stroke, CDizovBrushUpdateInfo* info, double x, double y,

@@ -141,7 +141,7 @@ std::string CDizovBrushProgram::SetParam(CBrushInfo* info, bool setDefault, bool
   for (int k = 0; k < CBrushProperty::kRows; ++k) {
     std::wstring name;
     int minimum = 0, maximum = 0, def = 0;
-    if (!asks(k)) {
+    if (!asks(CDizovBrush::kAskParam1 + k)) {
       // Loaded without error: the question's own state would have left no error either.
       result.clear();
       continue;
@@ -158,11 +158,11 @@ std::string CDizovBrushProgram::SetParam(CBrushInfo* info, bool setDefault, bool
   prop.ForceValue();
   prop.scriptBase = false;
   bool base = false;
-  if (asks(10) && engine.GetProgramBase(&stroke, &base)) prop.scriptBase = base;
+  if (asks(CDizovBrush::kAskBase) && engine.GetProgramBase(&stroke, &base)) prop.scriptBase = base;
   if (setDefault) {
     double size = 10.0, ratio = 0.0;
     double s = 0, r = 0;
-    if (asks(11) && engine.GetProgramDefaultSize(&stroke, &s, &r)) {
+    if (asks(CDizovBrush::kAskDefaultSize) && engine.GetProgramDefaultSize(&stroke, &s, &r)) {
       size = s;
       ratio = r;
     }
@@ -171,7 +171,7 @@ std::string CDizovBrushProgram::SetParam(CBrushInfo* info, bool setDefault, bool
   }
   if (setName) {
     std::wstring name;
-    if (asks(12) && engine.GetProgramDefaultName(&stroke, &name) && !name.empty()) info->name = name;
+    if (asks(CDizovBrush::kAskDefaultName) && engine.GetProgramDefaultName(&stroke, &name) && !name.empty()) info->name = name;
   }
   engine.FreeLua();
   Unlock(&engine);

@@ -4,13 +4,12 @@
 // filter's dialog (only 32-bit colour layers change, one undo step; Cancel keeps map edits).
 #include <gtest/gtest.h>
 
-#include <QToolButton>
-
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 
 #include <filesystem>
 #include <fstream>
