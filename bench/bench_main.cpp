@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -34,6 +35,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
   RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
+    // The wall time since the last report belongs to this run: its set-up, the iteration count's
+    // estimate and the untimed parts of its loop as well as what it measured. Only without random
+    // interleaving: with it a benchmark's runs are reported together after its last repetition.
+    const auto now = std::chrono::steady_clock::now();
+    if (!runs.empty() && runs.front().run_type == Run::RT_Iteration)
+      wall_[runs.front().run_name.str()] += std::chrono::duration<double>(now - last_).count();
+    last_ = now;
     for (const Run& run : runs) {
       // A failed run keeps its planned iteration count but no time: it is no measurement.
       if (run.iterations == 0 || run.error_occurred) continue;
@@ -68,6 +76,20 @@ class RatioReporter : public benchmark::ConsoleReporter {
     }
     return all;
   }
+  // The runs that took the most wall time, longest first (VELMIO_BENCH_WALL=N prints N of them;
+  // meaningful with --benchmark_enable_random_interleaving=false).
+  void PrintWall(size_t count) const {
+    std::vector<std::pair<double, std::string>> v;
+    double all = 0;
+    for (const auto& [name, seconds] : wall_) {
+      v.emplace_back(seconds, name);
+      all += seconds;
+    }
+    std::sort(v.rbegin(), v.rend());
+    std::fprintf(stderr, "wall seconds per benchmark (all %.1f):\n", all);
+    for (size_t i = 0; i < v.size() && i < count; ++i)
+      std::fprintf(stderr, "  %8.1f %s\n", v[i].first, v[i].second.c_str());
+  }
   bool Find(const std::string& name, Measure* out) const {
     if (auto it = medians_.find(name); it != medians_.end()) {
       *out = it->second;
@@ -87,6 +109,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::map<std::string, Measure> medians_;
   std::map<std::string, std::vector<Measure>> runs_;
   std::map<std::string, int64_t> families_;
+  std::map<std::string, double> wall_;
+  std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
 };
 
 }  // namespace
@@ -104,6 +128,7 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
+  if (const char* wall = std::getenv("VELMIO_BENCH_WALL")) reporter.PrintWall(size_t(std::atoi(wall)));
 
   // scripts/bench.sh collects the pairs of every run from this file for its summary.
   std::FILE* results = nullptr;

@@ -284,13 +284,15 @@ void BM_CanvasBorderRound(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_CanvasBorderRound)->ArgsProduct({{1, 8}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_CanvasBorderRound)->ArgsProduct({{1, 8}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 void BM_CanvasBorderCv(benchmark::State& state) {
   cv::setNumThreads(int(state.range(0)));
   const cv::Mat kernel =
       cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * kBorderWidth + 1, 2 * kBorderWidth + 1));
-  cv::Mat out;
+  // Made and touched before the loop, so that a single iteration times OpenCV's steady state
+  // (writing into its result) rather than the first touch of its pages.
+  cv::Mat out(kBorderSide, kBorderSide, CV_8UC1, cv::Scalar(0));
   for (auto _ : state) {
     if (state.range(1) == 0) {
       cv::dilate(BorderSource(), out, kernel, cv::Point(-1, -1), 1, cv::BORDER_CONSTANT, cv::Scalar(0));
@@ -301,11 +303,11 @@ void BM_CanvasBorderCv(benchmark::State& state) {
   }
   cv::setNumThreads(-1);
 }
-BENCHMARK(BM_CanvasBorderCv)->ArgsProduct({{1, 8}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-VELMIO_COMPARE("BM_CanvasBorderRound/1/0/iterations:3/real_time", "BM_CanvasBorderCv/1/0/iterations:3/real_time");
-VELMIO_COMPARE("BM_CanvasBorderRound/8/0/iterations:3/real_time", "BM_CanvasBorderCv/8/0/iterations:3/real_time");
-VELMIO_COMPARE("BM_CanvasBorderRound/1/1/iterations:3/real_time", "BM_CanvasBorderCv/1/1/iterations:3/real_time");
-VELMIO_COMPARE("BM_CanvasBorderRound/8/1/iterations:3/real_time", "BM_CanvasBorderCv/8/1/iterations:3/real_time");
+BENCHMARK(BM_CanvasBorderCv)->ArgsProduct({{1, 8}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+VELMIO_COMPARE("BM_CanvasBorderRound/1/0/iterations:1/real_time", "BM_CanvasBorderCv/1/0/iterations:1/real_time");
+VELMIO_COMPARE("BM_CanvasBorderRound/8/0/iterations:1/real_time", "BM_CanvasBorderCv/8/0/iterations:1/real_time");
+VELMIO_COMPARE("BM_CanvasBorderRound/1/1/iterations:1/real_time", "BM_CanvasBorderCv/1/1/iterations:1/real_time");
+VELMIO_COMPARE("BM_CanvasBorderRound/8/1/iterations:1/real_time", "BM_CanvasBorderCv/8/1/iterations:1/real_time");
 
 // ---- Canvas rotation ----
 
@@ -347,7 +349,7 @@ RotCanvas& RotDoc() {
   return *doc;
 }
 
-// range(0): threads. Four turns give the document back, so every iteration turns the same pixels.
+// range(0): threads. Every turn moves the same pixels: the sides swap, the count stays.
 void BM_CanvasRotateRight(benchmark::State& state) {
   kelm::testing_threads::ThreadLimit threads(int(state.range(0)));
   kelm::CDizovEvent* ev = RotDoc().canvas->Event();
@@ -358,7 +360,7 @@ void BM_CanvasRotateRight(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_CanvasRotateRight)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
+BENCHMARK(BM_CanvasRotateRight)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 const bool kCanvasVipsReady = [] {
   if (VIPS_INIT("bench_dizov_command") != 0) std::abort();
@@ -385,8 +387,8 @@ void BM_CanvasVipsRot(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_CanvasVipsRot)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
-VELMIO_COMPARE("BM_CanvasRotateRight/1/iterations:4/real_time", "BM_CanvasVipsRot/1/iterations:4/real_time");
-VELMIO_COMPARE("BM_CanvasRotateRight/8/iterations:4/real_time", "BM_CanvasVipsRot/8/iterations:4/real_time");
+BENCHMARK(BM_CanvasVipsRot)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+VELMIO_COMPARE("BM_CanvasRotateRight/1/iterations:2/real_time", "BM_CanvasVipsRot/1/iterations:2/real_time");
+VELMIO_COMPARE("BM_CanvasRotateRight/8/iterations:2/real_time", "BM_CanvasVipsRot/8/iterations:2/real_time");
 
 }  // namespace

@@ -43,23 +43,23 @@ namespace {
 constexpr int kFilterSide = 4096;
 constexpr int kShownW = 1920, kShownH = 1080;
 
-// A 4096 x 4096 document (or 4096 x rows) of one 32-bit noise layer behind a controller and a
+// A 4096 x 4096 document (or cols x rows) of one 32-bit noise layer behind a controller and a
 // full-HD view.
 struct FilterBenchDoc {
-  explicit FilterBenchDoc(int rows = kFilterSide)
-      : rows(rows), bgra(velmio::bench::NoiseBgra(kFilterSide, 11, false, rows)) {
-    canvas.Initialize(kFilterSide, rows, kelm::LAYER_32BPP, 350);
+  explicit FilterBenchDoc(int cols = kFilterSide, int rows = kFilterSide)
+      : cols(cols), rows(rows), bgra(velmio::bench::NoiseBgra(cols, 11, false, rows)) {
+    canvas.Initialize(cols, rows, kelm::LAYER_32BPP, 350);
     canvas.View()->Resize(kShownW, kShownH);
     canvas.View()->Info()->SetZoom(1.0);
     Reload();
   }
   kelm::CDizovLayer* Layer() { return canvas.Core()->ActiveLayer(); }
   void Reload() {
-    velmio::bench::LoadBgra(Layer()->img32, bgra, kFilterSide, rows);
+    velmio::bench::LoadBgra(Layer()->img32, bgra, cols, rows);
     Layer()->OnUpdate();
     canvas.Data()->undo->Clear();
   }
-  int rows;
+  int cols, rows;
   std::vector<uint8_t> bgra;
   kelm::CorvanManager manager;
   kelm::CorvanCanvas canvas{&manager};
@@ -67,10 +67,12 @@ struct FilterBenchDoc {
 
 double Radius(const benchmark::State& state) { return double(state.range(0)); }
 
-// Rows of the whole-layer runs: a quarter from radius 50 up, where libvips takes most of a
-// minute a pass over 4096 x 4096. The command, the bare kernel and libvips blur the same
-// 4096 x 1024 layer: full rows, and many times the kernel's reach in height.
-int Rows(const benchmark::State& state) { return state.range(0) >= 50 ? kFilterSide / 4 : kFilterSide; }
+// The size of the whole-layer runs' layer: libvips's pass grows with the radius (most of a
+// minute over 4096 x 4096 at radius 50), so the command, the bare kernel and libvips blur the
+// same smaller layer: 4096 x 1024 at radius 10, 2048 x 512 from radius 50, many times the
+// kernel's reach in both directions.
+int Cols(const benchmark::State& state) { return state.range(0) >= 50 ? kFilterSide / 2 : kFilterSide; }
+int Rows(const benchmark::State& state) { return state.range(0) >= 50 ? kFilterSide / 8 : kFilterSide / 4; }
 
 // The command and the bare kernel start from the same memory whatever ran before them in the
 // process: the image block pool and the heap give their free memory back, so that the first
@@ -85,7 +87,7 @@ void FreeKeptMemory() {
 // Arguments: radius, threads.
 void BM_FilterCommandGauss(benchmark::State& state) {
   FreeKeptMemory();
-  FilterBenchDoc doc(Rows(state));
+  FilterBenchDoc doc(Cols(state), Rows(state));
   velmio::bench::VipsThreadScope threads(int(state.range(1)));
   for (auto _ : state) {
     state.PauseTiming();
@@ -93,13 +95,13 @@ void BM_FilterCommandGauss(benchmark::State& state) {
     state.ResumeTiming();
     benchmark::DoNotOptimize(kelm::CorvanFilter::Gauss(&doc.canvas, Radius(state), nullptr));
   }
-  state.SetItemsProcessed(state.iterations() * int64_t{kFilterSide} * doc.rows);
+  state.SetItemsProcessed(state.iterations() * int64_t{doc.cols} * doc.rows);
 }
 
 // The kernel alone on the same layer: the application's floor.
 void BM_FilterCommandGaussKernel(benchmark::State& state) {
   FreeKeptMemory();
-  FilterBenchDoc doc(Rows(state));
+  FilterBenchDoc doc(Cols(state), Rows(state));
   velmio::bench::VipsThreadScope threads(int(state.range(1)));
   for (auto _ : state) {
     state.PauseTiming();
@@ -109,15 +111,15 @@ void BM_FilterCommandGaussKernel(benchmark::State& state) {
     state.ResumeTiming();
     kelm::GaussBlurBox(&info, doc.Layer()->img32, Radius(state));
   }
-  state.SetItemsProcessed(state.iterations() * int64_t{kFilterSide} * doc.rows);
+  state.SetItemsProcessed(state.iterations() * int64_t{doc.cols} * doc.rows);
 }
 
 void BM_FilterCommandVipsGauss(benchmark::State& state) {
-  const int rows = Rows(state);
-  const std::vector<uint8_t> bgra = velmio::bench::NoiseBgra(kFilterSide, 11, false, rows);
+  const int cols = Cols(state), rows = Rows(state);
+  const std::vector<uint8_t> bgra = velmio::bench::NoiseBgra(cols, 11, false, rows);
   velmio::bench::VipsThreadScope threads(int(state.range(1)));
-  for (auto _ : state) velmio::bench::VipsPremultipliedBlur(bgra.data(), kFilterSide, rows, Radius(state));
-  state.SetItemsProcessed(state.iterations() * int64_t{kFilterSide} * rows);
+  for (auto _ : state) velmio::bench::VipsPremultipliedBlur(bgra.data(), cols, rows, Radius(state));
+  state.SetItemsProcessed(state.iterations() * int64_t{cols} * rows);
 }
 
 // Arguments: radius, threads. Each call rebuilds the work copy, as a dialog's update does.

@@ -1,4 +1,4 @@
-// Selection commands. The round grow by 50 of an 8000 x 8000 soft mask (the dilation the command
+// Selection commands. The round grow by 50 of a 4000 x 4000 soft mask (the dilation the command
 // runs, on 1 and 8 threads) beside OpenCV's dilate with a 101 x 101 elliptic kernel on the same
 // threads; select all, invert and deselect of a flat 16000 x 16000 mask as whole commands (undo
 // record included) beside a memset of the mask's bytes: they touch cells, not pixels. The wand's
@@ -42,7 +42,7 @@ using SelT32 = kelm::CImageTile<kelm::CImage32, 128>;
 
 // ---- Round grow ----
 
-constexpr int kGrowSide = 8000, kGrowRadius = 50;
+constexpr int kGrowSide = 4000, kGrowRadius = 50;
 
 // Soft discs scattered over a third of the cells, the rest empty.
 const cv::Mat& GrowSource() {
@@ -50,7 +50,7 @@ const cv::Mat& GrowSource() {
   if (m.empty()) {
     m = cv::Mat::zeros(kGrowSide, kGrowSide, CV_8UC1);
     std::mt19937 rng(85);
-    for (int i = 0; i < 1500; ++i) {
+    for (int i = 0; i < 375; ++i) {
       const int cx = int(rng() % kGrowSide), cy = int(rng() % kGrowSide), r = 10 + int(rng() % 60);
       cv::circle(m, cv::Point(cx, cy), r, cv::Scalar(double(64 + rng() % 192)), cv::FILLED, cv::LINE_AA);
     }

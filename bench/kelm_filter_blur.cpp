@@ -1,5 +1,5 @@
-// The blur family, the levels and the unsharp mask on 4096 x 4096 layers (the widest blurs, from
-// sigma 8.99, on 4096 x 1024 strips) beside libvips doing the same work in the same run: its
+// The blur family, the levels and the unsharp mask on 4096 x 4096 layers (the wide blurs on
+// smaller layers, below) beside libvips doing the same work in the same run: its
 // window runs from building the pipeline on an in-memory image to vips_image_write_to_memory
 // returning, with its operation cache off and its concurrency set to our thread limit. Ours: the
 // kernel call on an image whose tiles exist, temporaries included. A 32-bit blur is compared with
@@ -31,35 +31,37 @@ using ThreadScope = velmio::bench::VipsThreadScope;
 
 double Sigma(const benchmark::State& state) { return double(state.range(0)) / 100.0; }
 
-// Rows of a 32-bit blur's layer: a quarter of the side from sigma 8.99 up. libvips's time grows
-// with sigma (at sigma 50 one pass over 4096 x 4096 takes half a minute), so the wide blurs run
-// on a 4096 x 1024 strip, the same on both sides: still rows of the full width, and many times
-// the kernel's reach in height.
-int Rows(const benchmark::State& state) { return state.range(0) >= 899 ? kSide / 4 : kSide; }
+// The size of a 32-bit blur's layer. libvips's time grows with sigma (at sigma 50 one pass over
+// 4096 x 4096 takes most of a minute), so the wide blurs run on a smaller layer, the same on both
+// sides: 2048 x 512 from sigma 8.99 (4096 x 1024 for the unsharp mask's blur at sigma 20), many
+// times the kernel's reach in both directions.
+int Cols(const benchmark::State& state) { return state.range(0) >= 899 ? kSide / 2 : kSide; }
+int Rows(const benchmark::State& state) { return state.range(0) >= 899 ? kSide / 8 : kSide; }
+int UnsharpRows(const benchmark::State& state) { return state.range(0) >= 2000 ? kSide / 4 : kSide; }
 
 // Arguments: sigma x 100, threads, half transparent.
 void BM_GaussBlurBox32(benchmark::State& state) {
-  const int rows = Rows(state);
-  const std::vector<uint8_t> bgra = velmio::bench::NoiseBgra(kSide, 7, state.range(2) != 0, rows);
+  const int cols = Cols(state), rows = Rows(state);
+  const std::vector<uint8_t> bgra = velmio::bench::NoiseBgra(cols, 7, state.range(2) != 0, rows);
   ThreadScope threads(int(state.range(1)));
   Blur32 img;
   for (auto _ : state) {
     state.PauseTiming();
-    velmio::bench::LoadBgra(img, bgra, kSide, rows);
+    velmio::bench::LoadBgra(img, bgra, cols, rows);
     kelm::CFilterInfo info;
     info.Set(img, nullptr);
     state.ResumeTiming();
     kelm::GaussBlurBox(&info, img, Sigma(state));
   }
-  state.SetItemsProcessed(state.iterations() * int64_t{kSide} * rows);
+  state.SetItemsProcessed(state.iterations() * int64_t{cols} * rows);
 }
 
 void BM_VipsGaussBlur32(benchmark::State& state) {
-  const int rows = Rows(state);
-  const std::vector<uint8_t> bgra = velmio::bench::NoiseBgra(kSide, 7, state.range(2) != 0, rows);
+  const int cols = Cols(state), rows = Rows(state);
+  const std::vector<uint8_t> bgra = velmio::bench::NoiseBgra(cols, 7, state.range(2) != 0, rows);
   ThreadScope threads(int(state.range(1)));
-  for (auto _ : state) velmio::bench::VipsPremultipliedBlur(bgra.data(), kSide, rows, Sigma(state));
-  state.SetItemsProcessed(state.iterations() * int64_t{kSide} * rows);
+  for (auto _ : state) velmio::bench::VipsPremultipliedBlur(bgra.data(), cols, rows, Sigma(state));
+  state.SetItemsProcessed(state.iterations() * int64_t{cols} * rows);
 }
 
 // An 8-bit mask: ours beside one-band gaussblur. Arguments: sigma x 100, threads.
@@ -135,26 +137,28 @@ void BM_FilterLevelMemcpy(benchmark::State& state) { velmio::bench::MemcpyBytes(
 
 // Arguments: sigma x 100.
 void BM_FilterUnsharpMask32(benchmark::State& state) {
-  const std::vector<uint8_t> bgra = velmio::bench::NoiseBgra(kSide, 7, false);
+  const int rows = UnsharpRows(state);
+  const std::vector<uint8_t> bgra = velmio::bench::NoiseBgra(kSide, 7, false, rows);
   ThreadScope threads(1);
   Blur32 img;
   for (auto _ : state) {
     state.PauseTiming();
-    velmio::bench::LoadBgra(img, bgra, kSide);
+    velmio::bench::LoadBgra(img, bgra, kSide, rows);
     kelm::CFilterInfo info;
     info.Set(img, nullptr);
     state.ResumeTiming();
     kelm::FilterUnsharpMask(&info, img, Sigma(state), 100);
   }
-  state.SetItemsProcessed(state.iterations() * int64_t{kSide} * kSide);
+  state.SetItemsProcessed(state.iterations() * int64_t{kSide} * rows);
 }
 
 // The unsharp mask in vips operations: blur, subtract, scale, add back, cast.
 void BM_VipsUnsharp32(benchmark::State& state) {
-  const std::vector<uint8_t> bgra = velmio::bench::NoiseBgra(kSide, 7, false);
+  const int rows = UnsharpRows(state);
+  const std::vector<uint8_t> bgra = velmio::bench::NoiseBgra(kSide, 7, false, rows);
   ThreadScope threads(1);
   for (auto _ : state) {
-    VipsImage* in = vips_image_new_from_memory(bgra.data(), bgra.size(), kSide, kSide, 4, VIPS_FORMAT_UCHAR);
+    VipsImage* in = vips_image_new_from_memory(bgra.data(), bgra.size(), kSide, rows, 4, VIPS_FORMAT_UCHAR);
     VipsImage *blur = nullptr, *diff = nullptr, *scaled = nullptr, *sum = nullptr, *out = nullptr;
     vips_gaussblur(in, &blur, Sigma(state), nullptr);
     vips_subtract(in, blur, &diff, nullptr);
@@ -167,7 +171,7 @@ void BM_VipsUnsharp32(benchmark::State& state) {
     g_free(mem);
     for (VipsImage* i : {out, sum, scaled, diff, blur, in}) g_object_unref(i);
   }
-  state.SetItemsProcessed(state.iterations() * int64_t{kSide} * kSide);
+  state.SetItemsProcessed(state.iterations() * int64_t{kSide} * rows);
 }
 
 // libvips starts once for the process, without its operation cache.

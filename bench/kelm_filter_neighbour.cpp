@@ -3,6 +3,9 @@
 // the in-place call, on an image whose tiles exist; libvips from an in-memory image to
 // vips_image_write_to_memory returning, cache off, concurrency at our thread limit. The disc rows
 // run each side once untimed first, so that a short run times neither side's first page faults.
+// The widest disc (radius 50, where libvips takes over half a minute a pass over 2048 x 2048)
+// runs on a 2048 x 512 strip on both sides, without the warm-up: full rows, five times the disc
+// in height, and a pass of seconds that a first touch of fresh pages no longer moves.
 #include <benchmark/benchmark.h>
 #include <vips/vips.h>
 
@@ -25,9 +28,14 @@ using NbImg32 = kelm::CImageTile<kelm::CImage32, 128>;
 
 using NbThreads = velmio::bench::VipsThreadScope;
 
+// Rows of a disc row's layer, and whether it warms up first.
+int DiscRows(int radius) { return radius >= 50 ? kNbSide / 4 : kNbSide; }
+bool DiscWarmUp(int radius) { return radius < 50; }
+
 // Runs libvips' integer convolution of the image with the mask and frees everything.
 void NbVipsConv(const std::vector<uint8_t>& bgra, VipsImage* mask) {
-  VipsImage* in = vips_image_new_from_memory(bgra.data(), bgra.size(), kNbSide, kNbSide, 4, VIPS_FORMAT_UCHAR);
+  const int rows = int(bgra.size() / (size_t(kNbSide) * 4));
+  VipsImage* in = vips_image_new_from_memory(bgra.data(), bgra.size(), kNbSide, rows, 4, VIPS_FORMAT_UCHAR);
   VipsImage* out = nullptr;
   vips_conv(in, &out, mask, "precision", VIPS_PRECISION_INTEGER, nullptr);
   size_t size = 0;
@@ -40,25 +48,27 @@ void NbVipsConv(const std::vector<uint8_t>& bgra, VipsImage* mask) {
 
 // Arguments: radius, threads.
 void BM_LensBlur32(benchmark::State& state) {
-  const std::vector<uint8_t> bgra = velmio::bench::NoiseBgra(kNbSide, 11);
+  const int radius = int(state.range(0));
+  const std::vector<uint8_t> bgra = velmio::bench::NoiseBgra(kNbSide, 11, false, DiscRows(radius));
   NbThreads threads(int(state.range(1)));
   NbImg32 img;
-  velmio::bench::LoadBgra(img, bgra, kNbSide);
+  velmio::bench::LoadBgra(img, bgra, kNbSide, DiscRows(radius));
   auto run = [&] {
     kelm::CFilterInfo info;
     info.Set(img, nullptr);
     kelm::CLensBlur job;
-    job.Init(&info, img, int(state.range(0)), 2.0);
+    job.Init(&info, img, radius, 2.0);
     while (!job.finished) job.ProcessMT(100);
   };
-  run();  // untimed: the first run faults in the tile pool's fresh pages, as libvips' warm-up does its own
+  // Untimed: the first run faults in the tile pool's fresh pages, as libvips' warm-up does its own.
+  if (DiscWarmUp(radius)) run();
   for (auto _ : state) run();
 }
 
 void BM_VipsConvDisc(benchmark::State& state) {
-  const std::vector<uint8_t> bgra = velmio::bench::NoiseBgra(kNbSide, 11);
-  NbThreads threads(int(state.range(1)));
   const int r = int(state.range(0));
+  const std::vector<uint8_t> bgra = velmio::bench::NoiseBgra(kNbSide, 11, false, DiscRows(r));
+  NbThreads threads(int(state.range(1)));
   std::vector<kelm::NPOS> edge;
   kelm::CCircleMisc::GetCircleEdge(edge, r);
   VipsImage* mask = vips_image_new_matrix(2 * r + 1, 2 * r + 1);
@@ -67,7 +77,7 @@ void BM_VipsConvDisc(benchmark::State& state) {
     for (int x = edge[i].x; x <= edge[i + 1].x; ++x, ++n) *VIPS_MATRIX(mask, x + r, edge[i].y + r) = 1;
   }
   vips_image_set_double(mask, "scale", n);
-  NbVipsConv(bgra, mask);  // untimed warm-up, as for the lens blur
+  if (DiscWarmUp(r)) NbVipsConv(bgra, mask);  // untimed, as for the lens blur
   for (auto _ : state) NbVipsConv(bgra, mask);
   g_object_unref(mask);
 }

@@ -2,6 +2,8 @@
 // animated PNG encoder beside libpng writing the same frame as a still PNG. Windows: image in
 // memory to closed file, or file to decoded image. Files go to /dev/shm where it exists, so that
 // the disk (and the writers' sync before their rename) does not drown the encoding measured.
+// The writers compare on a 2048 x 2048 picture (seconds a pass at 4096 x 4096, where the reader
+// and the animation compare).
 #include <benchmark/benchmark.h>
 #include <png.h>
 #include <unistd.h>
@@ -26,6 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kSide = 4096;
+constexpr int kWriteSide = 2048;
 constexpr int kFrameW = 1920, kFrameH = 1080;
 
 // Painting-like: smooth gradients with a little noise in colour and alpha.
@@ -55,9 +58,9 @@ std::vector<uint8_t> Rgba(const kelm::CImage32& im) {
 
 struct Data {
   fs::path dir;
-  kelm::CImage32 plain, frame;
-  kelm::CImageTile<kelm::CImage32, 128> tiled;
-  std::vector<uint8_t> plainRgba, frameRgba;
+  kelm::CImage32 plain, frame, writePlain;
+  kelm::CImageTile<kelm::CImage32, 128> writeTiled;
+  std::vector<uint8_t> plainRgba, frameRgba, writeRgba;
 
   Data() {
     const fs::path base = access("/dev/shm", W_OK) == 0 ? fs::path("/dev/shm") : fs::temp_directory_path();
@@ -65,11 +68,13 @@ struct Data {
     fs::create_directories(dir);
     Paint(plain, kSide, kSide);
     Paint(frame, kFrameW, kFrameH);
-    tiled.Resize(kSide, kSide);
-    for (int y = 0; y < kSide; ++y)
-      for (int x = 0; x < kSide; ++x) tiled.PixelSet(x, y, plain.PixelGet(x, y));
+    Paint(writePlain, kWriteSide, kWriteSide);
+    writeTiled.Resize(kWriteSide, kWriteSide);
+    for (int y = 0; y < kWriteSide; ++y)
+      for (int x = 0; x < kWriteSide; ++x) writeTiled.PixelSet(x, y, writePlain.PixelGet(x, y));
     plainRgba = Rgba(plain);
     frameRgba = Rgba(frame);
+    writeRgba = Rgba(writePlain);
   }
   ~Data() { fs::remove_all(dir); }
   std::wstring Wide(const char* name) const { return kelm::utf8_to_unicode((dir / name).string()); }
@@ -106,23 +111,33 @@ void SavePng32Bench(benchmark::State& state, const Image& image, const char* nam
   for (auto _ : state) {
     if (!kelm::SavePng32(path, &image, nullptr, nullptr)) failure.Note("SavePng32 failed");
   }
-  state.SetBytesProcessed(state.iterations() * int64_t(kSide) * kSide * 4);
+  state.SetBytesProcessed(state.iterations() * int64_t(kWriteSide) * kWriteSide * 4);
 }
 
-void BM_SavePng32Plain(benchmark::State& state) { SavePng32Bench(state, TheData().plain, "plain.png"); }
-void BM_SavePng32Tiled(benchmark::State& state) { SavePng32Bench(state, TheData().tiled, "tiled.png"); }
+void BM_SavePng32Plain(benchmark::State& state) { SavePng32Bench(state, TheData().writePlain, "plain.png"); }
+void BM_SavePng32Tiled(benchmark::State& state) { SavePng32Bench(state, TheData().writeTiled, "tiled.png"); }
 
 void BM_LibpngWrite(benchmark::State& state) {
   const Data& d = TheData();
-  for (auto _ : state) LibpngWrite(d.Narrow("peer.png"), d.plainRgba, kSide, kSide);
-  state.SetBytesProcessed(state.iterations() * int64_t(kSide) * kSide * 4);
+  for (auto _ : state) LibpngWrite(d.Narrow("peer.png"), d.writeRgba, kWriteSide, kWriteSide);
+  state.SetBytesProcessed(state.iterations() * int64_t(kWriteSide) * kWriteSide * 4);
 }
 
-// Decoding the file the peer wrote (libpng's default filters): ours into a plain image made
-// once, libpng's simplified reader into a buffer made once.
+// The file both readers decode, written by the peer (libpng's default filters) once for the
+// process: a write takes seconds, and the iteration count's estimate calls each reader often.
+const Data& ReadData() {
+  static const bool written = [] {
+    LibpngWrite(TheData().Narrow("read.png"), TheData().plainRgba, kSide, kSide);
+    return true;
+  }();
+  (void)written;
+  return TheData();
+}
+
+// Decoding that file: ours into a plain image made once, libpng's simplified reader into a
+// buffer made once.
 void BM_DecodePng32Plain(benchmark::State& state) {
-  const Data& d = TheData();
-  LibpngWrite(d.Narrow("read.png"), d.plainRgba, kSide, kSide);
+  const Data& d = ReadData();
   // Made and written once before the loop, as the bare read's zero-filled buffer is: neither window
   // holds the first touch of fresh pages (about 15 us a page on some virtual machines).
   kelm::CImage32 image(kSide, kSide);
@@ -140,8 +155,7 @@ void BM_DecodePng32Plain(benchmark::State& state) {
 }
 
 void BM_LibpngImageRead(benchmark::State& state) {
-  const Data& d = TheData();
-  LibpngWrite(d.Narrow("read.png"), d.plainRgba, kSide, kSide);
+  const Data& d = ReadData();
   std::vector<uint8_t> pixels(size_t(kSide) * kSide * 4);
   velmio::bench::TLoopFailure failure(state);
   for (auto _ : state) {
@@ -176,24 +190,40 @@ void BM_LibpngFrame(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * int64_t(kFrameW) * kFrameH * 4);
 }
 
-// Later frames on a 4096 x 4096 canvas: a 64 x 64 changed rectangle, and the whole canvas.
-void ApngLater(benchmark::State& state, const kelm::NRECT& region) {
-  const Data& d = TheData();
-  kelm::CImage32& canvas = const_cast<kelm::CImage32&>(d.plain);
+// An animation file on a 4096 x 4096 canvas whose first frame is written: the later frames'
+// benchmarks add to it. Each keeps its own for the process, opened at its first call, since the
+// first frame takes seconds and the small rectangle's iteration count's estimate calls it often.
+struct LaterFile {
+  explicit LaterFile(const char* name) {
+    const Data& d = TheData();
+    ok = enc.Open(d.Wide(name), 30, 0) && enc.Add(const_cast<kelm::CImage32*>(&d.plain), 1);
+  }
+  ~LaterFile() { enc.Initialize(); }
   kelm::CApngEncoder enc;
-  if (!enc.Open(d.Wide("later.apng"), 30, 0) || !enc.Add(&canvas, 1)) {
+  bool ok = false;
+};
+
+// Later frames on that canvas: a 64 x 64 changed rectangle, and the whole canvas.
+void ApngLater(benchmark::State& state, LaterFile& file, const kelm::NRECT& region) {
+  kelm::CImage32& canvas = const_cast<kelm::CImage32&>(TheData().plain);
+  if (!file.ok) {
     state.SkipWithError("APNG first frame failed");
     return;
   }
   velmio::bench::TLoopFailure failure(state);
   for (auto _ : state) {
-    if (!enc.Add(&canvas, region, 1)) failure.Note("APNG frame failed");
+    if (!file.enc.Add(&canvas, region, 1)) failure.Note("APNG frame failed");
   }
-  enc.Initialize();
 }
 
-void BM_ApngRect64(benchmark::State& state) { ApngLater(state, kelm::NRECT(1000, 2000, 64, 64)); }
-void BM_ApngWhole4096(benchmark::State& state) { ApngLater(state, kelm::NRECT(0, 0, kSide, kSide)); }
+void BM_ApngRect64(benchmark::State& state) {
+  static LaterFile file("later_rect.apng");
+  ApngLater(state, file, kelm::NRECT(1000, 2000, 64, 64));
+}
+void BM_ApngWhole4096(benchmark::State& state) {
+  static LaterFile file("later_whole.apng");
+  ApngLater(state, file, kelm::NRECT(0, 0, kSide, kSide));
+}
 
 BENCHMARK(BM_SavePng32Plain)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
 BENCHMARK(BM_SavePng32Tiled)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
