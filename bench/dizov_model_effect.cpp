@@ -15,6 +15,7 @@
 #include "dizov/model/layer_effect.h"
 #include "dizov/model/layer_overlay.h"
 #include "kelm/pixel/mipmap_tile.h"
+#include "tests/support/thread_limit.h"
 
 namespace {
 
@@ -141,11 +142,15 @@ Materials& SharedMaterials() {
   return m;
 }
 
+// Argument: threads (0: all the process may use). QPainter's raster engine hands its image
+// drawing to Qt's thread pool, sized to the same processors (its calling thread's CPU time is a
+// fifth of its real time even on one core), so the rows compare both sides on all of them.
 void BM_OverlayUpdate(benchmark::State& state) {
   Materials& m = SharedMaterials();
+  kelm::testing_threads::ThreadLimit threads(int(state.range(0)));
   for (auto _ : state) m.overlay.Update();
 }
-BENCHMARK(BM_OverlayUpdate)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OverlayUpdate)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The pictures alone, each from the full picture.
 void DrawPictures(Materials& m) {
@@ -199,7 +204,7 @@ void BM_OverlayQPainterLevels(benchmark::State& state) {
 }
 BENCHMARK(BM_OverlayQPainterLevels)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-VELMIO_COMPARE("BM_OverlayUpdate/real_time", "BM_OverlayQPainterLevels/real_time");
-VELMIO_COMPARE("BM_OverlayUpdate/real_time", "BM_OverlayQPainter/real_time");
+VELMIO_COMPARE("BM_OverlayUpdate/0/real_time", "BM_OverlayQPainterLevels/real_time");
+VELMIO_COMPARE("BM_OverlayUpdate/0/real_time", "BM_OverlayQPainter/real_time");
 
 }  // namespace
