@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "kelm/image/pixel_convert.h"
 #include "kelm/image/pixel_types.h"
@@ -214,6 +215,14 @@ struct CBlt32 : TBltFamily<TBpp32> {
   static void Normal(const Info8* info, TBpp8* dst, const TBpp32* src, int count);
   static void Sub(const Info8* info, TBpp8* dst, const TBpp32* src, int count);
   static void Bucket(const Info8* info, TBpp8* dst, const TBpp32* src, int count);
+  // Bucket's forms, plain first, then those this processor runs (the last is the one Bucket
+  // uses): tests hold each to the same mask.
+  using BucketFn = void (*)(const Info8* info, TBpp8* dst, const TBpp32* src, int count);
+  struct BucketForm {
+    const char* name;
+    BucketFn fn;
+  };
+  static std::vector<BucketForm> BucketForms();
 
   // ---- Into 1-bit rows: the row start and the bit position of the run's first pixel ----
   static void Normal(const Info1* info, TBpp1* dstRow, int dstPos, const TBpp32* src, int count);

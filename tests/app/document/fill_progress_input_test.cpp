@@ -155,9 +155,13 @@ TEST_F(FillProgressInput, QueuedRepaintAndClickWaitForTheFill) {
     }
     w->UpdateViewDirty();
     c.tool();
-    // The wand grows what it found by 12 pixels, as its tool option says.
+    // The wand grows what it found by 12 pixels, as its tool option says: the option reaches
+    // the tools at the tool window's next update tick (every 250 ms), later on a loaded machine.
     FormControl->UpDownWandExtend->SetPosition(12);
-    QCoreApplication::processEvents();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    do {
+      QTest::qWait(10);
+    } while (kelm::AM()->control->selectWandExtend != 12 && std::chrono::steady_clock::now() < until);
     ASSERT_EQ(kelm::AM()->control->selectWandExtend, 12);
     QWindow* top = MainForm->windowHandle();
     ASSERT_NE(top, nullptr);

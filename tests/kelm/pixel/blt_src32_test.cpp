@@ -910,6 +910,65 @@ TEST(Blt32ToMono, BucketBoundaries) {
   EXPECT_EQ(mark(TBpp32{100, 100, 100, 245}), 0);    // alpha 10 apart, composites close
 }
 
+// The boundary mask as it was first written, pixel by pixel with its early outs: the kernel,
+// written for vectors, must give the same mask for every pixel, tolerance and row length.
+uint8_t BucketOracle(TBpp32 s, TBpp32 ref, int32_t tol) {
+  if (tol <= 1) return s == ref ? 0 : 255;
+  if (s == ref) return 0;
+  if (std::abs(int(s.a) - int(ref.a)) > tol) return 255;
+  auto overWhite = [](TBpp32 p) {
+    TBpp32 w = TBpp32::FromValue(0xFFFFFFFFu);
+    PixelSet(&w, &p, 255);
+    return w;
+  };
+  const TBpp32 sw = overWhite(s), rw = overWhite(ref);
+  const int diff = std::abs(sw.b - rw.b) + std::abs(sw.g - rw.g) + std::abs(sw.r - rw.r);
+  return diff > 3 * int64_t{tol} ? 255 : 0;
+}
+
+TEST(Blt32ToMono, BucketMatchesPixelByPixelForm) {
+  ASSERT_GE(CBlt32::BucketForms().size(), 1u);
+  std::mt19937 rng(31);
+  // Pixels near the references (within and across the tolerances), every alpha, and noise.
+  const std::vector<TBpp32> refs = {TBpp32{100, 100, 100, 255}, TBpp32{0, 0, 0, 0},
+                                    TBpp32{255, 255, 255, 255}, TBpp32{40, 200, 90, 128},
+                                    TBpp32{3, 250, 7, 1}};
+  std::vector<TBpp32> px;
+  for (const TBpp32& r : refs) {
+    for (int a = 0; a < 256; ++a) {
+      const int d = int(rng() % 41) - 20;
+      auto near = [&](uint8_t c) { return uint8_t(std::clamp(int(c) + d, 0, 255)); };
+      px.push_back(TBpp32{near(r.b), near(r.g), near(r.r), uint8_t(a)});
+      px.push_back(r);
+    }
+  }
+  for (int i = 0; i < 4000; ++i) px.push_back(TBpp32::FromValue(uint32_t(rng())));
+  for (const TBpp32& ref : refs) {
+    for (int32_t tol : {-5, 0, 1, 2, 10, 30, 100, 254, 255, 256, 1000, 2147483647}) {
+      CBltInfo<TBpp8> info;
+      info.type = BLT_BUCKET;
+      info.bucketColor = ref;
+      info.bucketTolerance = tol;
+      // Every row length up to past a vector's width, then the whole set at once; through the
+      // kernel table and through each form this processor runs.
+      std::vector<std::pair<std::string, CBlt32::BucketFn>> forms{
+          {"table", [](const CBltInfo<TBpp8>* i, TBpp8* d, const TBpp32* p, int n) { Blt(i, p, 0, d, 0, n); }}};
+      for (const CBlt32::BucketForm& f : CBlt32::BucketForms()) forms.emplace_back(f.name, f.fn);
+      for (const auto& [name, fn] : forms) {
+        for (int n : {1, 3, 7, 8, 15, 16, 17, 31, 33, 63, 65, int(px.size())}) {
+          std::vector<TBpp8> d(size_t(n), TBpp8{77});
+          fn(&info, d.data(), px.data(), n);
+          for (int i = 0; i < n; ++i) {
+            ASSERT_EQ(int(d[size_t(i)].v), int(BucketOracle(px[size_t(i)], ref, tol)))
+                << name << ": pixel " << std::hex << px[size_t(i)].Value() << " ref " << ref.Value()
+                << std::dec << " tol " << tol << " length " << n;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(Blt32ToMono, OneBitRows) {
   const std::vector<TBpp32> s = {TBpp32{127, 128, 128, 255}, TBpp32{128, 128, 128, 255},
                                  TBpp32{0, 0, 0, 127}, TBpp32{0, 0, 0, 128}};
