@@ -1,8 +1,8 @@
-// Listing a pattern folder in the brush window: the first listing of 100 JPEG patterns, which
+// Listing a pattern folder in the brush window: the first listing of 50 JPEG patterns, which
 // reads each one, fits its 50 x 50 thumbnail, tiles its 256 x 128 loop picture and writes both as
 // PNG (zlib level 6), beside ImageMagick doing the same work in this process through MagickWand
-// (box filter, level 6 with adaptive filtering). Then the warm listing, which reads only the 200
-// caches, beside bare libpng reading the same 200 files into memory. Goals: the first listing
+// (box filter, level 6 with adaptive filtering). Then the warm listing, which reads only the 100
+// caches, beside bare libpng reading the same 100 files into memory. Goals: the first listing
 // faster than ImageMagick; the warm listing within 1.2 x libpng.
 #include <benchmark/benchmark.h>
 #include <png.h>
@@ -30,7 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kPatterns = 100;
+constexpr int kPatterns = 50;
 constexpr int kPatternSide = 256;
 const wchar_t kBenchFolder[] = L"bench_listing";
 
@@ -44,7 +44,7 @@ std::string PatternFileName(int i) {
 
 fs::path FolderPath() { return fs::path(kelm::FileSystemPath(FormBrush->PatternRoot() + kBenchFolder)); }
 
-// The folder of 100 photo-like JPEGs (made once per run) and its index in the folder list.
+// The folder of 50 photo-like JPEGs (made once per run) and its index in the folder list.
 int BenchFolder() {
   static const int index = [] {
     velmio::bench::AppFrame();
@@ -94,7 +94,7 @@ void BM_PatternListingWarm(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kPatterns);
 }
 
-// The 200 caches read whole into RGBA memory with libpng's simplified reader.
+// The 100 caches read whole into RGBA memory with libpng's simplified reader.
 void BM_PatternCachesLibpng(benchmark::State& state) {
   const int index = BenchFolder();
   FormBrush->ListUpTexture(index);

@@ -1,5 +1,6 @@
-// The blur family, the levels and the unsharp mask on 4096 x 4096 layers (the wide blurs on
-// smaller layers, below) beside libvips doing the same work in the same run: its
+// The blur family (32-bit on 4096 x 2048 layers, the wide blurs on smaller ones, below; 8-bit on
+// 4096 x 4096), the levels and the unsharp mask on 4096 x 4096 layers, beside libvips doing the
+// same work in the same run: its
 // window runs from building the pipeline on an in-memory image to vips_image_write_to_memory
 // returning, with its operation cache off and its concurrency set to our thread limit. Ours: the
 // kernel call on an image whose tiles exist, temporaries included. A 32-bit blur is compared with
@@ -31,12 +32,12 @@ using ThreadScope = velmio::bench::VipsThreadScope;
 
 double Sigma(const benchmark::State& state) { return double(state.range(0)) / 100.0; }
 
-// The size of a 32-bit blur's layer. libvips's time grows with sigma (at sigma 50 one pass over
-// 4096 x 4096 takes most of a minute), so the wide blurs run on a smaller layer, the same on both
-// sides: 2048 x 512 from sigma 8.99 (4096 x 1024 for the unsharp mask's blur at sigma 20), many
-// times the kernel's reach in both directions.
+// The size of a 32-bit blur's layer, the same on both sides: 4096 x 2048 up to sigma 4; libvips's
+// time grows with sigma (at sigma 50 one pass over 4096 x 4096 takes most of a minute), so from
+// sigma 8.99 a 2048 x 512 layer (4096 x 1024 for the unsharp mask's blur at sigma 20), many times
+// the kernel's reach in both directions.
 int Cols(const benchmark::State& state) { return state.range(0) >= 899 ? kSide / 2 : kSide; }
-int Rows(const benchmark::State& state) { return state.range(0) >= 899 ? kSide / 8 : kSide; }
+int Rows(const benchmark::State& state) { return state.range(0) >= 899 ? kSide / 8 : kSide / 2; }
 int UnsharpRows(const benchmark::State& state) { return state.range(0) >= 2000 ? kSide / 4 : kSide; }
 
 // Arguments: sigma x 100, threads, half transparent.

@@ -4,8 +4,8 @@
 // vips_image_write_to_memory returning, cache off, concurrency at our thread limit. The disc rows
 // run each side once untimed first, so that a short run times neither side's first page faults.
 // The widest disc (radius 50, where libvips takes over half a minute a pass over 2048 x 2048)
-// runs on a 2048 x 512 strip on both sides, without the warm-up: full rows, five times the disc
-// in height, and a pass of seconds that a first touch of fresh pages no longer moves.
+// runs on a 2048 x 256 strip on both sides, without the warm-up: full rows, two and a half times
+// the disc in height, and a pass of seconds that a first touch of fresh pages no longer moves.
 #include <benchmark/benchmark.h>
 #include <vips/vips.h>
 
@@ -29,7 +29,7 @@ using NbImg32 = kelm::CImageTile<kelm::CImage32, 128>;
 using NbThreads = velmio::bench::VipsThreadScope;
 
 // Rows of a disc row's layer, and whether it warms up first.
-int DiscRows(int radius) { return radius >= 50 ? kNbSide / 4 : kNbSide; }
+int DiscRows(int radius) { return radius >= 50 ? kNbSide / 8 : kNbSide; }
 bool DiscWarmUp(int radius) { return radius < 50; }
 
 // Runs libvips' integer convolution of the image with the mask and frees everything.

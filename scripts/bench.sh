@@ -9,15 +9,17 @@
 # Extra arguments go to every benchmark executable; a --benchmark_filter=... among them replaces
 # the goals' selection. Within an executable each benchmark runs REPS times (default 5) in random
 # order, so a pair's two sides alternate in time and a change in the machine's speed hits both;
-# the ratios take the medians. Each round ends with the time each executable took. The machine's
-# load average is printed beside the table. The program's start-up benchmark opens real windows:
-# without a display it runs under Xvfb.
+# the ratios take the medians; a repetition lasts at least MIN_TIME seconds (default 0.03), which
+# is most of a round's time for the hundreds of short kernels. Each round ends with the time each
+# executable took. The machine's load average is printed beside the table. The program's
+# start-up benchmark opens real windows: without a display it runs under Xvfb.
 # With --slow as the first argument it runs instead, once, the developer windows' buttons at their
 # full sizes (minutes, and gigabytes of memory): they have no goals and print what they measured.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 ROUNDS="${ROUNDS:-3}"
 REPS="${REPS:-5}"
+MIN_TIME="${MIN_TIME:-0.03}"
 dir="$ROOT/build/release"
 slow=false
 if [ "${1:-}" = --slow ]; then
@@ -101,7 +103,7 @@ for round in $(seq 1 "$ROUNDS"); do
     # abort) loses its own rows, not the run's: it is named at the end.
     code=0
     VELMIO_BENCH_RESULTS="$results" "${wrap[@]+"${wrap[@]}"}" "$b" --benchmark_filter="$(cat "$work/$name.filter")" \
-      --benchmark_min_time=0.05 --benchmark_repetitions="$REPS" \
+      --benchmark_min_time="$MIN_TIME" --benchmark_repetitions="$REPS" \
       --benchmark_enable_random_interleaving=true --benchmark_color="$colour" "$@" || code=$?
     echo "$name $(date +%s.%N) $start" >>"$work/times"
     [ "$code" = 0 ] || echo "round $round: $name ended with code $code" >>"$work/failed"
