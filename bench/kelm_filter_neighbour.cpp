@@ -30,7 +30,7 @@ using NbThreads = velmio::bench::VipsThreadScope;
 
 // Rows of a disc row's layer, and whether it warms up first.
 int DiscRows(int radius) { return radius >= 50 ? kNbSide / 8 : kNbSide; }
-bool DiscWarmUp(int radius) { return radius < 50; }
+bool DiscWarmUp(int radius) { return DiscRows(radius) == kNbSide; }
 
 // Runs libvips' integer convolution of the image with the mask and frees everything.
 void NbVipsConv(const std::vector<uint8_t>& bgra, VipsImage* mask) {

@@ -55,6 +55,7 @@ struct BucketTest {
 
 __attribute__((always_inline)) inline void BucketRowBody(const BucketTest& t, TBpp8* dst, const TBpp32* src,
                                                          int count) {
+  // Div255 in 16-bit arithmetic, so that the loop keeps 16-bit lanes.
   auto div255 = [](uint16_t v) { return uint16_t((v + ((v + 1) >> 8) + 1) >> 8); };
   auto absDiff = [](uint16_t x, uint16_t y) { return uint16_t(x > y ? x - y : y - x); };
   for (int i = 0; i < count; ++i) {

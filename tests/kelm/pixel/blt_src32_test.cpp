@@ -943,17 +943,17 @@ TEST(Blt32ToMono, BucketMatchesPixelByPixelForm) {
     }
   }
   for (int i = 0; i < 4000; ++i) px.push_back(TBpp32::FromValue(uint32_t(rng())));
+  // Through the kernel table and through each form this processor runs.
+  std::vector<std::pair<std::string, CBlt32::BucketFn>> forms{
+      {"table", [](const CBltInfo<TBpp8>* i, TBpp8* d, const TBpp32* p, int n) { Blt(i, p, 0, d, 0, n); }}};
+  for (const CBlt32::BucketForm& f : CBlt32::BucketForms()) forms.emplace_back(f.name, f.fn);
   for (const TBpp32& ref : refs) {
     for (int32_t tol : {-5, 0, 1, 2, 10, 30, 100, 254, 255, 256, 1000, 2147483647}) {
       CBltInfo<TBpp8> info;
       info.type = BLT_BUCKET;
       info.bucketColor = ref;
       info.bucketTolerance = tol;
-      // Every row length up to past a vector's width, then the whole set at once; through the
-      // kernel table and through each form this processor runs.
-      std::vector<std::pair<std::string, CBlt32::BucketFn>> forms{
-          {"table", [](const CBltInfo<TBpp8>* i, TBpp8* d, const TBpp32* p, int n) { Blt(i, p, 0, d, 0, n); }}};
-      for (const CBlt32::BucketForm& f : CBlt32::BucketForms()) forms.emplace_back(f.name, f.fn);
+      // Every row length up to past a vector's width, then the whole set at once.
       for (const auto& [name, fn] : forms) {
         for (int n : {1, 3, 7, 8, 15, 16, 17, 31, 33, 63, 65, int(px.size())}) {
           std::vector<TBpp8> d(size_t(n), TBpp8{77});
