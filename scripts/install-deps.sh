@@ -21,6 +21,8 @@ PACKAGES=(
   xvfb xauth
   # the stacking of the program's windows on the X server (xwininfo)
   x11-utils
+  # a window manager for the window tests, and keys and clicks sent through the X server (XTest)
+  twm xdotool
   # other programs reading and offering clipboard images
   xclip
   # the release tests under memcheck (scripts/memcheck.sh)
