@@ -24,6 +24,9 @@ void CCallbackInfo::SetPhase(int pos, int max) {
 
 void CCallbackInfo::InitPhase() { SetPhase(0, 0); }
 
+// A report exactly the throttle's interval ago, so due whatever the tick source counts from.
+void CCallbackInfo::OpenThrottle() { gLastCallbacked.store(NTick() - kThrottleMs, std::memory_order_relaxed); }
+
 bool CallbackPercent(TProgressCallback callback, double percent) {
   if (callback == nullptr) return true;
   uint64_t tick = 0;

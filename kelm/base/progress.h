@@ -31,6 +31,10 @@ class CCallbackInfo {
   // Scales every percentage into phase pos of max phases; max 0 means no scaling.
   static void SetPhase(int pos, int max);
   static void InitPhase();
+  // Makes the next report due at once. The throttle paces the reports of one operation; a new
+  // operation starting within 100 ms of another's report would otherwise neither show progress
+  // nor hear its Cancel until then, and a short one could not be cancelled at all.
+  static void OpenThrottle();
 
   int32_t kind = 0;      // 0 percentage, 1 step of steps, 2 running count
   double percent = 0.0;  // kind 0, 0..100

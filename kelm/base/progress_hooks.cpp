@@ -30,7 +30,12 @@ void SetDizovCallback(TProgressCallback callback) { gCallback.store(callback); }
 void BeforeProgress(bool cancellable) {
   // A nested pair must not overwrite the cursor saved by the outer one, or the outer
   // AfterProgress would leave the wait cursor on.
-  if (gDepth.fetch_add(1) == 0) gSavedCursor.store(BeginWaitCursor());
+  if (gDepth.fetch_add(1) == 0) {
+    gSavedCursor.store(BeginWaitCursor());
+    // The report slot an earlier operation took (its last report, or the one that heard its
+    // Cancel) must not hold back this one's first report.
+    CCallbackInfo::OpenThrottle();
+  }
   gKeyDownOnProgress.store(IsKeydown(MODIFIER_SHIFT) || IsKeydown(MODIFIER_CONTROL));
   if (auto hook = gBeforeHook.load()) hook(cancellable);
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "dizov/command/corvan_filter.h"
+#include "kelm/base/progress_hooks.h"
 #include "kelm/filter/color_table.h"
 #include "kelm/filter/filter_hsv.h"
 #include "kelm/filter/filter_info.h"
@@ -184,12 +185,16 @@ TEST(CorvanFilterInput, ApplicationsHoldTheInputMutex) {
   FilterCanvas d(300, 200, {{LAYER_32BPP}, {LAYER_8BPP}});
   gProbes = 0;
   gFoundFree = 0;
+  // Bracketed as the filter menu runs them: an earlier command's report must not hold back
+  // the probes.
+  BeforeProgress(false);
   CorvanFilter::Gauss(&d.canvas, 4.0, ProbeInputMutex);
   CorvanFilter::NegaPosi(&d.canvas, ProbeInputMutex);
   CorvanFilter::Poster(&d.canvas, 3, ProbeInputMutex);
   CorvanFilter::Simple(&d.canvas, 2, ProbeInputMutex);
   CorvanFilter::MotionBlur(&d.canvas, 5.0, 0.2, ProbeInputMutex);
   CorvanFilter::LensBlur(&d.canvas, 3, 2.0, ProbeInputMutex);
+  AfterProgress();
   EXPECT_GT(gProbes.load(), 0);
   EXPECT_EQ(gFoundFree.load(), 0);
 }

@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "dizov/command/layer_fill.h"
 #include "dizov/command/layer_grow.h"
 #include "dizov/model/select.h"
+#include "kelm/base/progress_hooks.h"
 #include "kelm/image/pixel_types.h"
 #include "tests/dizov/command/filter_raw.h"
 #include "tests/dizov/command/grow_reference.h"
@@ -136,7 +138,14 @@ TEST(LayerGrow, OtherKindsAndCancelChangeNothing) {
       {"shrink of a 64-bit layer", LAYER_64BPP, [](GrowDoc& d) { cmd::EventLayerShrink(&d.ev, 2, true, nullptr); }, 0},
       {"homogenise of a 1-bit layer", LAYER_1BPP, [](GrowDoc& d) { cmd::EventLayerHomogen(&d.ev, 128, nullptr); }, 0},
       {"homogenise of a 32-bit layer", LAYER_32BPP, [](GrowDoc& d) { cmd::EventLayerHomogen(&d.ev, 9, nullptr); }, 0},
-      {"cancelled extend", LAYER_8BPP, [&](GrowDoc& d) { cmd::EventLayerExtend(&d.ev, 4, true, cancel); }, 1},
+      // Bracketed as the layer window runs it, so that no earlier report holds back the cancel.
+      {"cancelled extend", LAYER_8BPP,
+       [&](GrowDoc& d) {
+         BeforeProgress(true);
+         cmd::EventLayerExtend(&d.ev, 4, true, cancel);
+         AfterProgress();
+       },
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -152,6 +161,49 @@ TEST(LayerGrow, OtherKindsAndCancelChangeNothing) {
     c.run(d);
     EXPECT_EQ(d.Steps(), c.steps);
     EXPECT_TRUE(TakeStack(d.engine) == before);
+  }
+}
+
+int gGrowEarlierReports = 0;
+
+// A command started right after another one reported (and perhaps heard a cancel) still hears
+// its own cancel: the earlier report's throttle slot must not swallow the new command's first
+// report, or the extend would run to the end.
+TEST(LayerGrow, ACancelRightAfterAnotherCommandIsHeard) {
+  struct Case {
+    const char* name;
+    TProgressCallback earlier;
+  };
+  const Case cases[] = {
+      {"after a cancelled border fill", [](CCallbackInfo) {
+         ++gGrowEarlierReports;
+         return false;
+       }},
+      {"after a border fill that went on", [](CCallbackInfo) {
+         ++gGrowEarlierReports;
+         return true;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StackDoc fill(kGrowW, kGrowH, {{LAYER_32BPP}});
+    Paint(fill.engine.CurrentSelect()->mask, NRECT(30, 20, 120, 90), TBpp8{255});
+    gGrowEarlierReports = 0;
+    BeforeProgress(false);
+    cmd::EventLayerFillBorder(&fill.ev, C32(0xFF204080u), cmd::BORDER_INSIDE, 6, true, c.earlier);
+    AfterProgress();
+    EXPECT_GT(gGrowEarlierReports, 0) << "the border fill reported nothing";
+
+    GrowDoc d(LAYER_8BPP);
+    for (int y = 0; y < kGrowH; ++y) {
+      for (int x = 0; x < kGrowW; ++x) d.Active()->img8.PixelSet(x, y, TBpp8{uint8_t(Ink(x, y))});
+    }
+    const StackState before = TakeStack(d.engine);
+    BeforeProgress(true);
+    cmd::EventLayerExtend(&d.ev, 4, true, [](CCallbackInfo) { return false; });
+    AfterProgress();
+    EXPECT_TRUE(TakeStack(d.engine) == before) << "the extend ran although cancelled";
+    EXPECT_EQ(ProgressDepth(), 0);
   }
 }
 

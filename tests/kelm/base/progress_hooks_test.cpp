@@ -118,6 +118,57 @@ TEST_F(ProgressHooksTest, WithoutHooksOnlyCursorAndFlag) {
   EXPECT_EQ(gCursor, 0);
 }
 
+uint64_t gHooksTick = 0;
+uint64_t HooksTick() { return gHooksTick; }
+int gHooksReports = 0;
+bool gHooksAnswer = true;
+bool HooksRecord(CCallbackInfo) {
+  ++gHooksReports;
+  return gHooksAnswer;
+}
+
+// An operation's first report reaches its callback whatever reported just before it (a cancel
+// that ended the last operation, a report that went on, from the tick source's first moments);
+// inside one operation, nested pairs included, the throttle still paces the reports.
+TEST_F(ProgressHooksTest, AnOperationsFirstReportIsDue) {
+  struct Case {
+    const char* name;
+    uint64_t start;      // tick of the earlier report
+    bool earlierGoesOn;  // its answer
+    bool nested;         // the second pair opens inside the first
+    bool reaches;        // the report 10 ms after the second BeforeProgress reaches the callback
+  };
+  const Case cases[] = {
+      {"after a report that cancelled", 5000, false, false, true},
+      {"after a report that went on", 5000, true, false, true},
+      {"in the tick source's first 100 ms", 20, true, false, true},
+      {"in a nested pair", 5000, true, true, false},
+  };
+  const TTickSource saved = SetTickSource(&HooksTick);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gHooksTick = c.start;
+    CCallbackInfo::gLastCallbacked = 0;
+    gHooksReports = 0;
+    gHooksAnswer = c.earlierGoesOn;
+    BeforeProgress(true);
+    EXPECT_EQ(CallbackPercent(&HooksRecord, 50.0), c.earlierGoesOn);  // takes the report slot
+    EXPECT_EQ(gHooksReports, 1);
+    gHooksReports = 0;
+    if (!c.nested) AfterProgress();
+    gHooksTick += 10;
+    BeforeProgress(true);
+    gHooksAnswer = false;  // the new operation's Cancel was pressed
+    EXPECT_EQ(CallbackPercent(&HooksRecord, 1.0), !c.reaches);
+    EXPECT_EQ(gHooksReports, c.reaches ? 1 : 0);
+    AfterProgress();
+    if (c.nested) AfterProgress();
+    EXPECT_EQ(ProgressDepth(), 0);
+  }
+  SetTickSource(saved);
+  CCallbackInfo::gLastCallbacked = 0;
+}
+
 TEST_F(ProgressHooksTest, ClipboardIsXmlAgreesWithTinyXml) {
   const char* texts[] = {"abc", "", "<a>", "<a/>", "<?xml version=\"1.0\"?><doc><item n=\"1\">x</item></doc>",
                          "  <root>\xE6\x97\xA5\xE6\x9C\xAC</root>  ", "<a></b>", "<a/><b/>", "<!-- only -->", "<a/>trailing"};
