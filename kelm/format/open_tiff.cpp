@@ -139,12 +139,14 @@ void FindTiffAlpha(TIFF* tif, TTiffLayout* l) {
   }
 }
 
-// The files read sample by sample: interleaved samples, in strips or tiles, of the grey, RGB and
-// palette interpretations at the depths below. Everything else goes through the RGBA interface.
+// The files read sample by sample, in strips or tiles, of the grey, RGB and palette
+// interpretations at the depths below; separate planes at 8 and 16 bits too, gathered into
+// interleaved rows (the RGBA interface premultiplies them and we would divide back, which loses
+// colour under low alpha). Everything else goes through the RGBA interface.
 TTiffRoute TiffRouteOf(const TTiffLayout& l) {
-  const bool plain = l.planar == PLANARCONFIG_CONTIG || l.samples == 1;
-  if (!plain) return TTiffRoute::kRgba;
   const bool wide = l.bits == 8 || l.bits == 16;
+  const bool plain = l.planar == PLANARCONFIG_CONTIG || l.samples == 1 || wide;
+  if (!plain) return TTiffRoute::kRgba;
   switch (l.photometric) {
     case PHOTOMETRIC_MINISWHITE:
     case PHOTOMETRIC_MINISBLACK:
@@ -281,10 +283,9 @@ void TiffPaletteColours(TIFF* tif, int bits, TBpp32* table) {
     table[i] = TBpp32{uint8_t(b[i] >> shift), uint8_t(g[i] >> shift), uint8_t(r[i] >> shift), 255};
 }
 
-// One file row of 8-bit samples into a row of the 32-bit image.
-void TiffColourRow(const uint8_t* s, const TTiffLayout& l, const TBpp32* palette, TBpp32* out) {
-  const int n = l.samples;
-  for (uint32_t x = 0; x < l.width; ++x, s += n) {
+// One row of 8-bit samples, stride a pixel, into a row of the 32-bit image.
+void TiffColourRow(const uint8_t* s, const TTiffLayout& l, int stride, const TBpp32* palette, TBpp32* out) {
+  for (uint32_t x = 0; x < l.width; ++x, s += stride) {
     TBpp32 p;
     if (l.photometric == PHOTOMETRIC_PALETTE) {
       p = palette[s[0]];
@@ -303,9 +304,9 @@ void TiffColourRow(const uint8_t* s, const TTiffLayout& l, const TBpp32* palette
 }
 
 // One file row of grey bytes into densities: white is zero keeps the value, black is zero inverts.
-void TiffGreyRow(const uint8_t* s, const TTiffLayout& l, TBpp8* out) {
+void TiffGreyRow(const uint8_t* s, const TTiffLayout& l, int stride, TBpp8* out) {
   const uint8_t mask = l.photometric == PHOTOMETRIC_MINISBLACK ? 0xFF : 0x00;
-  for (uint32_t x = 0; x < l.width; ++x, s += l.samples) out[x].v = uint8_t(s[0] ^ mask);
+  for (uint32_t x = 0; x < l.width; ++x, s += stride) out[x].v = uint8_t(s[0] ^ mask);
 }
 
 // One file row of bits into ink: the file keeps the leftmost pixel in the top bit, the image in
@@ -363,51 +364,82 @@ class CTiffRows {
 
 // ---- Reading ----
 
-// The file's rows one after another, as libtiff packs a scanline: from strips directly, from
-// tiles through a band of one row of tiles.
+// The file's rows one after another, as libtiff packs an interleaved scanline: contiguous strips
+// directly, tiles through a band of one row of tiles. Separate planes are read a band at a time,
+// a strip or a row of tiles of each plane the rows need, and interleaved here, so that both
+// layouts give the same samples.
 class CTiffLines {
  public:
-  // False when the buffers cannot be had (*why says which way).
+  // False when the file's sizes do not fit or the buffers cannot be had (*why says which way).
   bool Begin(TIFF* tif, const TTiffLayout& l, TTiffRefusal* why) {
     tif_ = tif;
-    lineBytes_ = TIFFScanlineSize(tif);
-    if (lineBytes_ <= 0) return Fail(why, TTiffRefusal::kDamaged);
+    width_ = l.width;
+    height_ = l.height;
     tiled_ = TIFFIsTiled(tif);
+    separate_ = l.planar == PLANARCONFIG_SEPARATE && l.samples > 1;
+    // Only the colour samples and alpha are read of separate planes; any further ones are not.
+    planes_ = separate_ ? (l.route == TTiffRoute::kGrey ? 1 : l.colours + (l.alpha ? 1 : 0)) : 1;
+    stride_ = separate_ ? planes_ : l.samples;
+    sampleBytes_ = l.bits / 8;
+    planeLineBytes_ = TIFFScanlineSize(tif);
+    if (planeLineBytes_ <= 0 || planes_ > l.samples) return Fail(why, TTiffRefusal::kDamaged);
+    // Each plane's row holds one sample a pixel, whole bytes at the depths read apart.
+    if (separate_ && (sampleBytes_ == 0 || uint64_t(planeLineBytes_) != uint64_t(width_) * sampleBytes_))
+      return Fail(why, TTiffRefusal::kDamaged);
+    const uint64_t lineBytes = separate_ ? uint64_t(width_) * uint64_t(stride_) * sampleBytes_ : uint64_t(planeLineBytes_);
     if (tiled_) {
       TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth_);
-      TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileLength_);
+      TIFFGetField(tif, TIFFTAG_TILELENGTH, &bandRows_);
       tileBytes_ = TIFFTileSize(tif);
       tileRowBytes_ = TIFFTileRowSize(tif);
-      if (tileWidth_ == 0 || tileLength_ == 0 || tileBytes_ <= 0 || tileRowBytes_ <= 0)
+      if (tileWidth_ == 0 || bandRows_ == 0 || tileBytes_ <= 0 || tileRowBytes_ <= 0)
         return Fail(why, TTiffRefusal::kDamaged);
-      across_ = (l.width + tileWidth_ - 1) / tileWidth_;
-      if (uint64_t(across_) * uint64_t(tileBytes_) > uint64_t(kTiffMaxBuffer)) return Fail(why, TTiffRefusal::kTooLarge);
+      across_ = (width_ + tileWidth_ - 1) / tileWidth_;
+      if (__builtin_mul_overflow(uint64_t(across_), uint64_t(tileBytes_), &planeBandBytes_))
+        return Fail(why, TTiffRefusal::kTooLarge);
+    } else if (separate_) {
+      uint32_t rowsPerStrip = 0;
+      TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+      if (rowsPerStrip == 0) return Fail(why, TTiffRefusal::kDamaged);
+      bandRows_ = std::min(rowsPerStrip, height_);
+      if (__builtin_mul_overflow(uint64_t(bandRows_), uint64_t(planeLineBytes_), &planeBandBytes_))
+        return Fail(why, TTiffRefusal::kTooLarge);
     }
+    // The tile size and rows per strip come from the file: the bands of all planes together stay
+    // below the cap.
+    uint64_t bandBytes = 0;
+    if (__builtin_mul_overflow(planeBandBytes_, uint64_t(planes_), &bandBytes) || bandBytes > uint64_t(kTiffMaxBuffer))
+      return Fail(why, TTiffRefusal::kTooLarge);
     try {
-      line_.resize(size_t(lineBytes_));
-      if (tiled_) band_.resize(size_t(across_) * size_t(tileBytes_));
+      line_.resize(size_t(lineBytes));
+      band_.resize(size_t(bandBytes));
+      if (separate_ && tiled_) plane_.resize(size_t(planeLineBytes_));
     } catch (const std::bad_alloc&) {
       return Fail(why, TTiffRefusal::kNoMemory);
     }
     return true;
   }
 
+  // Samples a pixel in the rows handed out.
+  int Stride() const { return stride_; }
+
   // File row r, rows asked in order; null when it cannot be read.
   const uint8_t* Line(uint32_t r) {
-    if (!tiled_) return TIFFReadScanline(tif_, line_.data(), r, 0) < 0 ? nullptr : line_.data();
-    if (r % tileLength_ == 0) {
-      for (uint32_t c = 0; c < across_; ++c) {
-        uint8_t* tile = band_.data() + size_t(c) * size_t(tileBytes_);
-        if (TIFFReadTile(tif_, tile, c * tileWidth_, r, 0, 0) < 0) return nullptr;
-      }
+    if (!tiled_ && !separate_) return TIFFReadScanline(tif_, line_.data(), r, 0) < 0 ? nullptr : line_.data();
+    if (r % bandRows_ == 0 && !ReadBand(r)) return nullptr;
+    if (!separate_) {
+      GatherTileRow(0, r, line_.data());
+      return line_.data();
     }
-    // Tile widths are multiples of 16 pixels, so every tile's row ends on a byte.
-    const size_t inTile = size_t(r % tileLength_) * size_t(tileRowBytes_);
-    size_t at = 0;
-    for (uint32_t c = 0; c < across_ && at < line_.size(); ++c) {
-      const size_t n = std::min(size_t(tileRowBytes_), line_.size() - at);
-      std::memcpy(line_.data() + at, band_.data() + size_t(c) * size_t(tileBytes_) + inTile, n);
-      at += n;
+    for (int p = 0; p < planes_; ++p) {
+      const uint8_t* in = PlaneRow(p, r);
+      uint8_t* out = line_.data() + size_t(p) * sampleBytes_;
+      const size_t step = size_t(stride_) * sampleBytes_;
+      if (sampleBytes_ == 1) {
+        for (uint32_t x = 0; x < width_; ++x, out += step) *out = in[x];
+      } else {
+        for (uint32_t x = 0; x < width_; ++x, out += step) std::memcpy(out, in + 2 * size_t(x), 2);
+      }
     }
     return line_.data();
   }
@@ -417,18 +449,63 @@ class CTiffLines {
     *why = r;
     return false;
   }
+
+  uint8_t* PlaneBand(int p) { return band_.data() + size_t(p) * size_t(planeBandBytes_); }
+
+  // The band of rows from r of every plane read: a row of tiles, or one strip, each.
+  bool ReadBand(uint32_t r) {
+    for (int p = 0; p < planes_; ++p) {
+      uint8_t* band = PlaneBand(p);
+      if (tiled_) {
+        for (uint32_t c = 0; c < across_; ++c) {
+          uint8_t* tile = band + size_t(c) * size_t(tileBytes_);
+          if (TIFFReadTile(tif_, tile, c * tileWidth_, r, 0, uint16_t(p)) < 0) return false;
+        }
+      } else {
+        // The last strip holds only the rows left; a strip that decodes to fewer bytes is cut.
+        const tmsize_t want = tmsize_t(std::min(bandRows_, height_ - r)) * planeLineBytes_;
+        const uint32_t strip = TIFFComputeStrip(tif_, r, uint16_t(p));
+        if (strip >= TIFFNumberOfStrips(tif_) || TIFFReadEncodedStrip(tif_, strip, band, want) < want) return false;
+      }
+    }
+    return true;
+  }
+
+  // Tile widths are multiples of 16 pixels, so every tile's row ends on a byte.
+  void GatherTileRow(int p, uint32_t r, uint8_t* out) {
+    const size_t inTile = size_t(r % bandRows_) * size_t(tileRowBytes_);
+    const size_t bytes = size_t(planeLineBytes_);
+    size_t at = 0;
+    for (uint32_t c = 0; c < across_ && at < bytes; ++c) {
+      const size_t n = std::min(size_t(tileRowBytes_), bytes - at);
+      std::memcpy(out + at, PlaneBand(p) + size_t(c) * size_t(tileBytes_) + inTile, n);
+      at += n;
+    }
+  }
+
+  // One separate plane's samples of row r, in the band read.
+  const uint8_t* PlaneRow(int p, uint32_t r) {
+    if (!tiled_) return PlaneBand(p) + size_t(r % bandRows_) * size_t(planeLineBytes_);
+    GatherTileRow(p, r, plane_.data());
+    return plane_.data();
+  }
+
   TIFF* tif_ = nullptr;
-  bool tiled_ = false;
-  tmsize_t lineBytes_ = 0, tileBytes_ = 0, tileRowBytes_ = 0;
-  uint32_t tileWidth_ = 0, tileLength_ = 0, across_ = 0;
-  std::vector<uint8_t> line_, band_;
+  bool tiled_ = false, separate_ = false;
+  int planes_ = 1, stride_ = 1, sampleBytes_ = 0;
+  uint32_t width_ = 0, height_ = 0;
+  tmsize_t planeLineBytes_ = 0, tileBytes_ = 0, tileRowBytes_ = 0;
+  uint32_t tileWidth_ = 0, bandRows_ = 0, across_ = 0;
+  uint64_t planeBandBytes_ = 0;
+  std::vector<uint8_t> line_, band_, plane_;
 };
 
 template <class Image>
 bool ReadTiffScanlines(TIFF* tif, const TTiffLayout& l, Image& image, TProgressCallback callback, TTiffError* error) {
-  const size_t samples = size_t(l.width) * l.samples;
   CTiffLines lines;
   if (!lines.Begin(tif, l, &error->refusal)) return false;
+  const int stride = lines.Stride();
+  const size_t samples = size_t(l.width) * size_t(stride);
   std::vector<uint8_t> bytes;
   TBpp32 palette[256];
   try {
@@ -448,9 +525,9 @@ bool ReadTiffScanlines(TIFF* tif, const TTiffLayout& l, Image& image, TProgressC
     } else {
       TiffSamplesToBytes(line, l.bits, samples, l.photometric != PHOTOMETRIC_PALETTE, bytes.data());
       if constexpr (std::is_same_v<typename CTiffRows<Image>::Pixel, TBpp8>) {
-        TiffGreyRow(bytes.data(), l, row);
+        TiffGreyRow(bytes.data(), l, stride, row);
       } else {
-        TiffColourRow(bytes.data(), l, palette, row);
+        TiffColourRow(bytes.data(), l, stride, palette, row);
       }
     }
     rows.Store(row, r);

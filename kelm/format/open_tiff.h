@@ -1,7 +1,7 @@
 // Reading TIFF files through libtiff: every compression this build of libtiff decodes, either
-// byte order, strips or tiles, 1- to 16-bit samples, grey, RGB(A), palette and what libtiff's
-// RGBA interface turns into 8-bit RGB(A) (CMYK, YCbCr, CIE L*a*b*, separate planes). Only the
-// first image of a file is read. Pixels go straight into the image of the matching depth.
+// byte order, strips or tiles, interleaved or (at 8 and 16 bits) in separate planes, 1- to 16-bit
+// samples, grey, RGB(A), palette and what libtiff's RGBA interface turns into 8-bit RGB(A) (CMYK,
+// YCbCr, CIE L*a*b*, narrower samples in separate planes). Only the first image of a file is read. Pixels go straight into the image of the matching depth.
 #pragma once
 
 #include <string>

@@ -97,6 +97,40 @@ size_t Entry(const Bytes& b, uint16_t tag) {
 }
 void SetValue(Bytes& b, uint16_t tag, uint32_t v) { Put32(b, Entry(b, tag) + 8, v); }
 
+// RGBA of 8-bit samples in separate planes, unassociated alpha, one strip a plane: eleven entries
+// in tag order, the bits, offsets and counts arrays, then the planes R, G, B, A one after another.
+constexpr uint32_t kPlanarBitsAt = 146, kPlanarOffsetsAt = 154, kPlanarCountsAt = 170, kPlanarDataAt = 186;
+
+Bytes BuildPlanarTiff(int width, int height, const Bytes (&planes)[4]) {
+  Bytes b = {'I', 'I'};
+  Put16(b, 2, 42);
+  Put32(b, 4, 8);
+  Put16(b, 8, 11);
+  const uint32_t e[11][4] = {
+      {256, kLong, 1, uint32_t(width)},  {257, kLong, 1, uint32_t(height)}, {258, kShort, 4, kPlanarBitsAt},
+      {259, kShort, 1, 1},               {262, kShort, 1, 2},               {273, kLong, 4, kPlanarOffsetsAt},
+      {277, kShort, 1, 4},               {278, kLong, 1, uint32_t(height)}, {279, kLong, 4, kPlanarCountsAt},
+      {284, kShort, 1, 2},               {338, kShort, 1, 2},
+  };
+  for (int i = 0; i < 11; ++i) {
+    Put16(b, EntryAt(i), uint16_t(e[i][0]));
+    Put16(b, EntryAt(i) + 2, uint16_t(e[i][1]));
+    Put32(b, EntryAt(i) + 4, e[i][2]);
+    Put32(b, EntryAt(i) + 8, e[i][3]);
+  }
+  Put32(b, 142, 0);
+  uint32_t at = kPlanarDataAt;
+  for (size_t k = 0; k < 4; ++k) {
+    Put16(b, kPlanarBitsAt + 2 * k, 8);
+    Put32(b, kPlanarOffsetsAt + 4 * k, at);
+    Put32(b, kPlanarCountsAt + 4 * k, uint32_t(planes[k].size()));
+    at += uint32_t(planes[k].size());
+  }
+  b.resize(kPlanarDataAt);
+  for (const Bytes& plane : planes) b.insert(b.end(), plane.begin(), plane.end());
+  return b;
+}
+
 struct TiffResult {
   bool ok = false;
   int depth = -1, dpi = -1;
@@ -232,6 +266,19 @@ TEST_F(FormatHandmadeTest, TiffWorkedCases) {
     EXPECT_EQ(r.image8.PixelGet(2, 1).v, 9);
   }
   {
+    // RGBA in separate planes: each pixel gathers its samples from the four planes, and the
+    // colour under alpha 0 and 1 is kept as stored (it is unassociated).
+    const Bytes planes[4] = {{10, 20, 30, 40}, {50, 60, 70, 80}, {90, 100, 110, 120}, {0, 1, 128, 255}};
+    TiffResult r;
+    OpenTiff(BuildPlanarTiff(2, 2, planes), &r);
+    ASSERT_TRUE(r.ok) << r.error.detail;
+    EXPECT_EQ(r.depth, 32);
+    EXPECT_EQ(r.image32.PixelGet(0, 0), (kelm::TBpp32{90, 50, 10, 0}));
+    EXPECT_EQ(r.image32.PixelGet(1, 0), (kelm::TBpp32{100, 60, 20, 1}));
+    EXPECT_EQ(r.image32.PixelGet(0, 1), (kelm::TBpp32{110, 70, 30, 128}));
+    EXPECT_EQ(r.image32.PixelGet(1, 1), (kelm::TBpp32{120, 80, 40, 255}));
+  }
+  {
     // An all-white grey page (density 0 everywhere) leaves every cell flat.
     TiffSpec s;
     s.width = 300;
@@ -313,12 +360,16 @@ TEST_F(FormatHandmadeTest, MalformedTiffIsRefused) {
   grey.rows.assign(12, 0x55);
   const Bytes base = BuildTiff(rgb);
   const Bytes baseGrey = BuildTiff(grey);
+  const Bytes planes[4] = {Bytes(12, 0x11), Bytes(12, 0x22), Bytes(12, 0x33), Bytes(12, 0x44)};
+  const Bytes basePlanar = BuildPlanarTiff(4, 3, planes);
   {
     // The sound files themselves are read.
     TiffResult r;
     OpenTiff(base, &r);
     ASSERT_TRUE(r.ok);
     OpenTiff(baseGrey, &r);
+    ASSERT_TRUE(r.ok);
+    OpenTiff(basePlanar, &r);
     ASSERT_TRUE(r.ok);
   }
   using R = kelm::TTiffRefusal;
@@ -399,6 +450,33 @@ TEST_F(FormatHandmadeTest, MalformedTiffIsRefused) {
        [](Bytes& b) { Put16(b, Entry(b, 273) + 2, kRational); }},
       {"no strip offsets", &baseGrey, R::kDamaged, [](Bytes& b) { Put16(b, Entry(b, 273), 300); }},
       {"empty file", &base, R::kNotTiff, [](Bytes& b) { b.clear(); }},
+      // Separate planes, each read strip by strip.
+      {"last plane cut short", &basePlanar, R::kDamaged, [](Bytes& b) { DropLast(b, 1); }},
+      {"last plane missing", &basePlanar, R::kDamaged, [](Bytes& b) { DropLast(b, 12); }},
+      {"a plane's strip past the end", &basePlanar, R::kDamaged,
+       [](Bytes& b) { Put32(b, kPlanarOffsetsAt + 8, 0xFFFFFF00u); }},
+      {"a plane's byte count short of its rows", &basePlanar, R::kDamaged,
+       [](Bytes& b) { Put32(b, kPlanarCountsAt + 4, 11); }},
+      // libtiff lays out strips a short table leaves out; here the file holds no bytes for them.
+      {"one strip for four planes, one plane stored", &basePlanar, R::kDamaged,
+       [](Bytes& b) {
+         Put32(b, Entry(b, 273) + 4, 1);
+         SetValue(b, 273, kPlanarDataAt);
+         Put32(b, Entry(b, 279) + 4, 1);
+         SetValue(b, 279, 12);
+         DropLast(b, 36);
+       }},
+      {"two strips for four planes", &basePlanar, R::kDamaged,
+       [](Bytes& b) {
+         Put32(b, Entry(b, 273) + 4, 2);
+         Put32(b, Entry(b, 279) + 4, 2);
+       }},
+      {"rows per strip 1, one strip a plane, planes cut", &basePlanar, R::kDamaged,
+       [](Bytes& b) {
+         SetValue(b, 278, 1);
+         DropLast(b, 24);
+       }},
+      {"rows per strip 0", &basePlanar, R::kDamaged, [](Bytes& b) { SetValue(b, 278, 0); }},
   };
   // libtiff's messages are kept for the refusal: nothing reaches the process's error stream.
   std::fflush(stderr);

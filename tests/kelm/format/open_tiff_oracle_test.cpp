@@ -1,6 +1,8 @@
 // The TIFF reader on files written by libtiff's own tools (tiff_oracle.py): every compression,
 // big-endian, alpha, 16-bit, grey, palette, bilevel, tiles, separate planes, CMYK, JPEG and the
-// orientations, each compared pixel for pixel with libtiff's own decode (tiff2rgba).
+// orientations, each compared pixel for pixel with libtiff's own decode (tiff2rgba). Files of
+// direct samples are also compared with the straight pixels their stored samples stand for,
+// which libtiff's premultiplied decode cannot show under low alpha.
 
 #include <gtest/gtest.h>
 
@@ -83,9 +85,29 @@ std::string Differs(const Image& image, const LibtiffDecode& d) {
   return "";
 }
 
-// Into plain or tiled images: the depth, and the image of that depth compared.
+// The first pixel that is not the straight R, G, B, A the file's samples stand for, empty when
+// all are.
+template <class Image>
+std::string DiffersFromExact(const Image& image, const Bytes& exact) {
+  if (exact.size() != size_t(image.Width()) * size_t(image.Height()) * 4) return "exact size differs";
+  for (int y = 0; y < image.Height(); ++y)
+    for (int x = 0; x < image.Width(); ++x) {
+      const uint8_t* e = &exact[(size_t(y) * size_t(image.Width()) + size_t(x)) * 4];
+      const kelm::TBpp32 p = image.PixelGet(x, y);
+      if (p.r != e[0] || p.g != e[1] || p.b != e[2] || p.a != e[3]) {
+        std::ostringstream s;
+        s << "pixel (" << x << ", " << y << "): ours " << int(p.r) << "," << int(p.g) << "," << int(p.b) << ","
+          << int(p.a) << " stored " << int(e[0]) << "," << int(e[1]) << "," << int(e[2]) << "," << int(e[3]);
+        return s.str();
+      }
+    }
+  return "";
+}
+
+// Into plain or tiled images: the depth, and the image of that depth compared; colour images
+// also with the exact pixels when the file has them.
 template <class I32, class I8, class I1>
-void ReadAndCompare(const std::wstring& path, int depth, const LibtiffDecode& d) {
+void ReadAndCompare(const std::wstring& path, int depth, const LibtiffDecode& d, const Bytes& exact) {
   I32 image32;
   I8 image8;
   I1 image1;
@@ -107,6 +129,9 @@ void ReadAndCompare(const std::wstring& path, int depth, const LibtiffDecode& d)
     EXPECT_TRUE(opaque);
   }
   EXPECT_EQ(depth == 8 ? Differs(image8, d) : depth == 1 ? Differs(image1, d) : Differs(image32, d), "");
+  if (!exact.empty()) {
+    EXPECT_EQ(DiffersFromExact(image32, exact), "");
+  }
 }
 
 TEST_F(TiffLibtiffOracleTest, FilesOfLibtiffsToolsOpenAsLibtiffDecodesThem) {
@@ -114,16 +139,83 @@ TEST_F(TiffLibtiffOracleTest, FilesOfLibtiffsToolsOpenAsLibtiffDecodesThem) {
   ASSERT_NO_FATAL_FAILURE(Make());
   // The depth each source gives; the rewrites keep it.
   const std::map<std::string, int> depths = {
-      {"rgb8", 24}, {"rgba8", 32}, {"grey8", 8},  {"pal8", 24}, {"bw", 1},
-      {"grey16", 8}, {"rgb16", 24}, {"rgba16", 32}, {"cmyk", 24},
+      {"rgb8", 24},  {"rgba8", 32},  {"grey8", 8},   {"pal8", 24},    {"bw", 1},
+      {"grey16", 8}, {"rgb16", 24}, {"rgba16", 32}, {"greyaw8", 32}, {"cmyk", 24},
   };
-  ASSERT_GE(files_.size(), 50u);
+  ASSERT_GE(files_.size(), 69u);
+  int exactFiles = 0;
   for (const auto& [name, decode] : files_) {
     SCOPED_TRACE(name);
     const int depth = depths.at(name.substr(0, name.find('_')));
     const std::wstring path = folder_->Wide(name + ".tif");
-    ReadAndCompare<Tile32, Tile8, Tile1>(path, depth, decode);
-    ReadAndCompare<kelm::CImage32, kelm::CImage8, kelm::CImage1>(path, depth, decode);
+    const Bytes exact = folder_->Read(name + ".exact");
+    exactFiles += exact.empty() ? 0 : 1;
+    ReadAndCompare<Tile32, Tile8, Tile1>(path, depth, decode, exact);
+    ReadAndCompare<kelm::CImage32, kelm::CImage8, kelm::CImage1>(path, depth, decode, exact);
+  }
+  EXPECT_GE(exactFiles, 40);
+}
+
+// Separate planes, in one strip or several a plane, in tiles, big-endian, with and without alpha
+// (colour kept under alpha 0 and 1, 16 bits narrowed from values near those), and white-is-zero
+// grey with alpha: each gives exactly the pixels of its samples, as its interleaved forms do.
+TEST_F(TiffLibtiffOracleTest, SeparatePlanesGiveTheInterleavedPixels) {
+  if (!Tools()) return;
+  if (files_.empty()) {
+    ASSERT_NO_FATAL_FAILURE(Make());
+  }
+  const struct {
+    const char* planes;
+    const char* interleaved;
+    bool alpha;
+  } cases[] = {
+      {"rgb8_planes", "rgb8_none", false},
+      {"rgb8_planes_strips", "rgb8_lzw", false},
+      {"rgba8_planes", "rgba8_none", true},
+      {"rgba8_planes_strips", "rgba8_zip", true},
+      {"rgba8_planes_tiles", "rgba8_tiles", true},
+      {"rgba8_planes_be", "rgba8_be", true},
+      {"rgb16_planes", "rgb16_none", false},
+      {"rgb16_planes_tiles", "rgb16_zip", false},
+      {"rgba16_planes", "rgba16_none", true},
+      {"rgba16_planes_zip", "rgba16_zip", true},
+      {"rgba16_planes_tiles", "rgba16_lzw", true},
+      {"rgba16_planes_tiles_zip", "rgba16_packbits", true},
+      {"rgba16_planes_be", "rgba16_be", true},
+      {"greyaw8_planes", "greyaw8_none", true},
+      {"greyaw8_planes_tiles", "greyaw8_lzw", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.planes);
+    ASSERT_EQ(files_.count(c.planes), 1u);
+    const Bytes exact = folder_->Read(std::string(c.planes) + ".exact");
+    ASSERT_EQ(exact, folder_->Read(std::string(c.interleaved) + ".exact"));
+    kelm::CImage32 planar, interleaved;
+    kelm::CImage8 image8;
+    kelm::CImage1 image1;
+    int depth = -1, dpi = -1;
+    kelm::TTiffError error;
+    ASSERT_TRUE(kelm::OpenTiff(&planar, &image8, &image1, &depth, &dpi, folder_->Wide(std::string(c.planes) + ".tif"),
+                               nullptr, &error))
+        << error.detail;
+    ASSERT_TRUE(kelm::OpenTiff(&interleaved, &image8, &image1, &depth, &dpi,
+                               folder_->Wide(std::string(c.interleaved) + ".tif"), nullptr, &error))
+        << error.detail;
+    EXPECT_EQ(DiffersFromExact(planar, exact), "");
+    EXPECT_EQ(DiffersFromExact(interleaved, exact), "");
+    // Alpha 0 and 1 in the first rows, the colour under them not lost.
+    int clear = 0, faint = 0, colourUnderClear = 0;
+    for (int x = 0; x < planar.Width(); ++x) {
+      const kelm::TBpp32 p = planar.PixelGet(x, 0);
+      clear += p.a == 0 ? 1 : 0;
+      faint += p.a == 1 ? 1 : 0;
+      colourUnderClear += p.a == 0 && (p.r | p.g | p.b) != 0 ? 1 : 0;
+    }
+    if (c.alpha) {
+      EXPECT_GT(clear, 10);
+      EXPECT_GT(faint, 10);
+      EXPECT_GT(colourUnderClear, 10);
+    }
   }
 }
 
