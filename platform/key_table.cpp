@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QWidget>
 #include <QWindow>
 
 #include <array>
@@ -231,38 +230,85 @@ void KeyStateFilter::ClearAll() {
 
 namespace {
 
-// Whether the receiver of a key event is, or lies in, a modal window.
-bool InModalWindow(const QObject* receiver) {
-  if (const auto* widget = qobject_cast<const QWidget*>(receiver)) return widget->window()->isModal();
-  if (const auto* window = qobject_cast<const QWindow*>(receiver)) return window->modality() != Qt::NonModal;
-  return false;
+constexpr uint16_t kVkShift = 0x10, kVkControl = 0x11, kVkMenu = 0x12;
+
+// The key of a modifier, or 0 for any other key.
+uint16_t ModifierVK(int key) {
+  switch (key) {
+    case Qt::Key_Shift: return kVkShift;
+    case Qt::Key_Control: return kVkControl;
+    case Qt::Key_Alt: case Qt::Key_AltGr: return kVkMenu;
+    default: return 0;
+  }
+}
+
+// The events whose modifiers are the window system's own word on Shift, Ctrl and Alt at that
+// moment. Enter, leave and hover events are Qt's own and carry what it last knew.
+bool CarriesModifiers(QEvent::Type type) {
+  switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void SetDown(uint16_t vk, bool down) {
+  if (vk != 0 && vk < gDown.size()) gDown[vk].store(down, std::memory_order_relaxed);
+}
+
+void TakeModifiers(Qt::KeyboardModifiers modifiers) {
+  SetDown(kVkShift, modifiers & Qt::ShiftModifier);
+  SetDown(kVkControl, modifiers & Qt::ControlModifier);
+  SetDown(kVkMenu, modifiers & Qt::AltModifier);
 }
 
 }  // namespace
 
-void KeyStateFilter::Note(const QEvent* event, const QObject* receiver) {
-  switch (event->type()) {
+void KeyStateFilter::Note(const QEvent* event, const QObject* /*receiver*/) {
+  const QEvent::Type type = event->type();
+  switch (type) {
     // A press that a shortcut takes never arrives as KeyPress; its ShortcutOverride does.
     case QEvent::KeyPress:
     case QEvent::ShortcutOverride:
     case QEvent::KeyRelease: {
       const auto* key = static_cast<const QKeyEvent*>(event);
-      if (key->isAutoRepeat()) break;
-      if (event->type() != QEvent::KeyRelease && InModalWindow(receiver)) break;
-      const uint16_t vk = QtKeyToVK(*key);
-      if (vk != 0 && vk < gDown.size()) {
-        gDown[vk].store(event->type() != QEvent::KeyRelease, std::memory_order_relaxed);
+      if (key->isAutoRepeat()) return;
+      const bool down = type != QEvent::KeyRelease;
+      // A modifier's own event says what became of it; its modifiers() name the state around it,
+      // which differs between window systems.
+      if (const uint16_t modifier = ModifierVK(key->key())) {
+        SetDown(modifier, down);
+        return;
       }
-      break;
+      TakeModifiers(key->modifiers());
+      SetDown(QtKeyToVK(*key), down);
+      return;
     }
+    // Releases that go to another window or program never reach us: whatever was held is let go
+    // when the keyboard changes hands (a modal window opens or closes, the program loses the
+    // focus). Modifiers come back with the next input event.
+    case QEvent::WindowBlocked:
+    case QEvent::WindowUnblocked:
     case QEvent::ApplicationDeactivate:
       ClearAll();
-      break;
+      return;
     case QEvent::ApplicationStateChange:
       if (QGuiApplication::applicationState() != Qt::ApplicationActive) ClearAll();
-      break;
+      return;
     default:
-      break;
+      if (CarriesModifiers(type)) TakeModifiers(static_cast<const QInputEvent*>(event)->modifiers());
+      return;
   }
 }
 
@@ -276,6 +322,11 @@ void InstallKeyState() {
   if (filter == nullptr) {
     filter = new KeyStateFilter(QCoreApplication::instance());
     QCoreApplication::instance()->installEventFilter(filter);
+    // A key held while the focus moves to another window is that window's no more: its release
+    // may go to a window of another program, or be taken before it reaches us.
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+      QObject::connect(app, &QGuiApplication::focusWindowChanged, filter, [] { KeyStateFilter::ClearAll(); });
+    }
   }
   kelm::TSysHooks hooks = kelm::GetSysHooks();
   hooks.isKeyDown = HookIsKeyDown;

@@ -1,7 +1,9 @@
 // Qt keys as Windows virtual-key codes, and the live key-state table behind kelm::IsKeydown.
-// Qt has no query of the keyboard's present state, so an application event filter keeps one
-// from every key press and release (repeats ignored) and forgets it all when the application
-// loses the focus, since releases then go to another program.
+// Qt has no query of the keyboard's present state, so an application event filter keeps one:
+// Shift, Ctrl and Alt from the modifiers of every input event, the other keys from their presses
+// and releases (repeats ignored). A key counts for the window it was pressed in while it is held:
+// everything is let go when the focus moves to another window, when a modal window opens or
+// closes and when the program loses the focus, since the release then goes elsewhere.
 #pragma once
 
 #include <QObject>
@@ -42,10 +44,9 @@ class KeyStateFilter : public QObject {
   using QObject::QObject;
   static bool IsDown(uint16_t vk);
   static void ClearAll();
-  // Takes a key press, release or deactivation into the table. The frame's hook calls it for the
-  // key events it swallows, which this filter then never sees. A press typed into a modal window
-  // (a message box, a file chooser, a modal form) is not a key held over the canvas and is left
-  // out; releases always count, so that a key pressed before the window opened is let go.
+  // Takes an input event, a window's blocking or unblocking by a modal window, or a deactivation
+  // into the table. The frame's hook calls it for the events it handles before this filter sees
+  // them (or swallows); a second call for the same event changes nothing.
   static void Note(const QEvent* event, const QObject* receiver = nullptr);
 
  protected:

@@ -230,6 +230,9 @@ void TMainForm::ClipboardUpdate() {
 
 bool TMainForm::AppMessage(QObject* receiver, QEvent* event, bool& handled) {
   const QEvent::Type type = event->type();
+  // The key table first: what this hook routes to the canvas (a tablet press, a key it takes)
+  // must already see the modifiers and keys that event carries.
+  velmio::KeyStateFilter::Note(event, receiver);
   if (TakeShortcutKey(receiver, event)) {
     handled = true;
     return handled;
@@ -263,10 +266,7 @@ bool TMainForm::AppMessage(QObject* receiver, QEvent* event, bool& handled) {
     const bool alt = vk == kVkMenu || (key->modifiers() & Qt::AltModifier);
     // The key itself is down at its own press, whichever filter saw it first.
     const auto held = [&](uint16_t k) { return (type == QEvent::KeyPress && k == vk) || kelm::IsKeydown(k); };
-    const auto take = [&] {
-      velmio::KeyStateFilter::Note(event, receiver);  // the key table's own filter never sees it now
-      handled = true;
-    };
+    const auto take = [&] { handled = true; };
     if (type == QEvent::KeyPress) {
       if (!alt && Object3DIgnoresKey(vk)) {
         take();

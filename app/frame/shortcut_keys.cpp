@@ -120,7 +120,6 @@ bool TakeShortcutKey(QObject* receiver, QEvent* event) {
     gTakenKey = 0;
   } else if (gTakenKey != 0 && gTakenKey == key->key()) {
     gTakenKey = 0;
-    velmio::KeyStateFilter::Note(event, receiver);
     QAction* action = nullptr;
     if (MatchShortcut(receiver, *key, &action) == TScMatch::kAction && action->isEnabled()) action->trigger();
     return true;
@@ -142,7 +141,6 @@ bool TakeShortcutKey(QObject* receiver, QEvent* event) {
     gTakenKey = key->key();
     return true;
   }
-  velmio::KeyStateFilter::Note(event, receiver);
   if (action->isEnabled()) action->trigger();
   return true;
 }

@@ -33,17 +33,28 @@
 #include "dizov/view/view_info.h"
 #include "kelm/base/sys.h"
 #include "platform/dialogs.h"
+#include "platform/key_table.h"
 #include "platform/view_widget.h"
 #include "tests/app/close_documents.h"
 #include "tests/app/frame_fixture.h"
 
 namespace app_test {
 
+// The modifiers a test holds down by key events (QTest::keyPress of Shift, Ctrl or Alt), which a
+// window system names in every pointer event while they are held.
+inline Qt::KeyboardModifiers HeldModifiers() {
+  Qt::KeyboardModifiers m;
+  m.setFlag(Qt::ShiftModifier, velmio::KeyStateFilter::IsDown(0x10));
+  m.setFlag(Qt::ControlModifier, velmio::KeyStateFilter::IsDown(0x11));
+  m.setFlag(Qt::AltModifier, velmio::KeyStateFilter::IsDown(0x12));
+  return m;
+}
+
 // Presses, moves and releases on a widget as the window system sends them.
 inline void Mouse(QWidget* w, QEvent::Type type, double x, double y, Qt::MouseButton button,
                   Qt::MouseButtons held) {
   const QPointF p(x, y);
-  QMouseEvent e(type, p, w->mapToGlobal(p), button, held, Qt::NoModifier);
+  QMouseEvent e(type, p, w->mapToGlobal(p), button, held, HeldModifiers());
   QCoreApplication::sendEvent(w, &e);
 }
 

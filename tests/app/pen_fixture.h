@@ -69,7 +69,7 @@ inline bool PenEvent(QWidget* canvas, QEvent::Type type, QPointF local, double p
   const Qt::MouseButton button = type == QEvent::TabletMove ? Qt::NoButton : Qt::LeftButton;
   const bool down = type == QEvent::TabletPress || (type == QEvent::TabletMove && pressure > 0);
   QTabletEvent e(type, PenEnd(eraser), local, canvas->mapToGlobal(local), pressure, xTilt, yTilt, 0.0f, 0.0, 0.0f,
-                 Qt::NoModifier, button, down ? Qt::MouseButtons(Qt::LeftButton) : Qt::MouseButtons(Qt::NoButton));
+                 HeldModifiers(), button, down ? Qt::MouseButtons(Qt::LeftButton) : Qt::MouseButtons(Qt::NoButton));
   e.setAccepted(false);
   QCoreApplication::sendEvent(canvas, &e);
   return e.isAccepted();
@@ -79,7 +79,7 @@ inline bool PenEvent(QWidget* canvas, QEvent::Type type, QPointF local, double p
 inline void MouseCopy(QWidget* canvas, QEvent::Type type, QPointF local, bool eraser = false) {
   const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
   const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-  QMouseEvent e(type, local, local, canvas->mapToGlobal(local), button, held, Qt::NoModifier,
+  QMouseEvent e(type, local, local, canvas->mapToGlobal(local), button, held, HeldModifiers(),
                 Qt::MouseEventSynthesizedByQt, PenEnd(eraser));
   QCoreApplication::sendEvent(canvas, &e);
 }

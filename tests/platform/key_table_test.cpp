@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTest>
 #include <QWidget>
 
@@ -120,23 +122,96 @@ TEST(QtKeyTable, RealKeyEventsReachIsKeydownAndTheKeyHistory) {
   EXPECT_FALSE(kelm::IsKeydown(0x1B));
   EXPECT_FALSE(kelm::IsKeydown(0x41));
 
-  // Keys typed into a modal window (a file chooser, a message box) are not held over the canvas;
-  // the release of a key held before it opened still counts there.
-  QWidget chooser;
-  chooser.setWindowModality(Qt::ApplicationModal);
-  chooser.show();
+  kelm::SetSysHooks(saved);
+}
+
+// Shift, Ctrl and Alt are what the window system says at each input event: a release that went to
+// another window (a dialog that took the key, another program) leaves no modifier held.
+TEST(QtKeyTable, ModifiersFollowEveryInputEvent) {
+  TestApp();
+  const kelm::TSysHooks saved = kelm::GetSysHooks();
+  InstallKeyState();
+  KeyStateFilter::ClearAll();
+  QWidget canvas;
+  canvas.resize(50, 50);
+  canvas.show();
+  const auto send = [&canvas](QEvent::Type type, Qt::KeyboardModifiers mods) {
+    const QPointF p(10, 10);
+    QMouseEvent e(type, p, canvas.mapToGlobal(p), Qt::LeftButton,
+                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, mods);
+    QCoreApplication::sendEvent(&canvas, &e);
+  };
+  struct Case {
+    const char* what;
+    QEvent::Type type;
+    Qt::KeyboardModifiers mods;
+    bool shift, ctrl, alt;
+  };
+  const Case cases[] = {
+      {"press with Shift", QEvent::MouseButtonPress, Qt::ShiftModifier, true, false, false},
+      {"move with Ctrl+Alt", QEvent::MouseMove, Qt::ControlModifier | Qt::AltModifier, false, true, true},
+      {"release with nothing", QEvent::MouseButtonRelease, Qt::NoModifier, false, false, false},
+      {"move with all three", QEvent::MouseMove, Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier,
+       true, true, true},
+  };
+  // Shift pressed with its release lost, as a save-as dialog that opened at Ctrl+Shift+S took it.
   QTest::keyPress(&canvas, Qt::Key_Shift);
-  QTest::keyPress(&chooser, Qt::Key_A);
-  EXPECT_FALSE(kelm::IsKeydown(0x41));
-  QKeyEvent overrideA(QEvent::ShortcutOverride, Qt::Key_A, Qt::NoModifier);
-  QCoreApplication::sendEvent(&chooser, &overrideA);
-  EXPECT_FALSE(kelm::IsKeydown(0x41));
-  QTest::keyRelease(&chooser, Qt::Key_Shift);
+  EXPECT_TRUE(kelm::IsKeydown(0x10));
+  for (const Case& c : cases) {
+    send(c.type, c.mods);
+    EXPECT_EQ(kelm::IsKeydown(0x10), c.shift) << c.what;
+    EXPECT_EQ(kelm::IsKeydown(0x11), c.ctrl) << c.what;
+    EXPECT_EQ(kelm::IsKeydown(0x12), c.alt) << c.what;
+  }
+  // A key event's modifiers count too; a modifier's own press and release say what it did.
+  QTest::keyPress(&canvas, Qt::Key_Space, Qt::NoModifier);
   EXPECT_FALSE(kelm::IsKeydown(0x10));
-  chooser.hide();
+  EXPECT_TRUE(kelm::IsKeydown(0x20));
+  QTest::keyPress(&canvas, Qt::Key_Control, Qt::NoModifier);
+  EXPECT_TRUE(kelm::IsKeydown(0x11));
+  QTest::keyRelease(&canvas, Qt::Key_Control, Qt::ControlModifier);
+  EXPECT_FALSE(kelm::IsKeydown(0x11));
+  QTest::keyRelease(&canvas, Qt::Key_Space);
+  kelm::SetSysHooks(saved);
+}
+
+// A key counts for the window it was pressed in while it is held, a modal window included (the
+// 3D window's camera keys); everything is let go when a modal window opens or closes and when the
+// focus moves to another window, since the release may then go elsewhere.
+TEST(QtKeyTable, KeysAreLetGoWhenTheKeyboardChangesHands) {
+  TestApp();
+  const kelm::TSysHooks saved = kelm::GetSysHooks();
+  InstallKeyState();
+  KeyStateFilter::ClearAll();
+  QWidget canvas;
+  canvas.show();
+  QTest::keyPress(&canvas, Qt::Key_Space);
   QTest::keyPress(&canvas, Qt::Key_A);
+  EXPECT_TRUE(kelm::IsKeydown(0x20));
+
+  QWidget modal;
+  modal.setWindowModality(Qt::ApplicationModal);
+  modal.show();
+  EXPECT_FALSE(kelm::IsKeydown(0x20)) << "a modal window opened";
+  EXPECT_FALSE(kelm::IsKeydown(0x41));
+  QTest::keyPress(&modal, Qt::Key_Space);
+  EXPECT_TRUE(kelm::IsKeydown(0x20)) << "a key held in the modal window counts there";
+  QKeyEvent overrideA(QEvent::ShortcutOverride, Qt::Key_A, Qt::NoModifier);
+  QCoreApplication::sendEvent(&modal, &overrideA);
   EXPECT_TRUE(kelm::IsKeydown(0x41));
-  QTest::keyRelease(&canvas, Qt::Key_A);
+  modal.hide();
+  EXPECT_FALSE(kelm::IsKeydown(0x20)) << "the modal window closed with the key held";
+  EXPECT_FALSE(kelm::IsKeydown(0x41));
+
+  // The focus moving to another top-level window lets go of what the last one held.
+  QTest::keyPress(&canvas, Qt::Key_Space);
+  ASSERT_TRUE(kelm::IsKeydown(0x20));
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(QGuiApplication::focusWindow(), other.windowHandle());
+  EXPECT_FALSE(kelm::IsKeydown(0x20)) << "the focus moved";
   kelm::SetSysHooks(saved);
 }
 

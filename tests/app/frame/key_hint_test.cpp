@@ -57,7 +57,8 @@ TEST_F(KeyHint, AHeldKeyHintGoesWhenItsKeyIsUpInAnotherWindow) {
   // A key still held keeps its hint.
   w->Canvas->setFocus();
   QTest::keyPress(frame, Qt::Key_Shift, Qt::ShiftModifier);
-  QTest::mouseMove(frame, canvas);
+  // The window system names Shift in every pointer event while it is held.
+  QTest::mouseEvent(QTest::MouseMove, frame, Qt::NoButton, Qt::ShiftModifier, canvas);
   QTest::qWait(200);
   EXPECT_EQ(MainForm->StatusPanels[0]->text(), QStringLiteral("[Shift]"));
   QTest::keyRelease(frame, Qt::Key_Shift);

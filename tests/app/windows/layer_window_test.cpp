@@ -43,6 +43,9 @@
 namespace app_test {
 namespace {
 
+// The modifiers the test holds, which the window system reports with each pointer event.
+Qt::KeyboardModifiers layerWindowMods = Qt::NoModifier;
+
 // Bottom to top (rows at scale 1.0 are 40 pixels, row 0 at the top of the list):
 //   abs 0  L0  32-bit                row 5
 //   abs 1  L1  8-bit, clipped        row 4
@@ -81,6 +84,7 @@ class LayerWindow : public MdiFixture {
   }
   void TearDown() override {
     velmio::KeyStateFilter::ClearAll();
+    layerWindowMods = Qt::NoModifier;
     kelm::SetTickSource(oldTick_);
     MdiFixture::TearDown();
   }
@@ -88,7 +92,8 @@ class LayerWindow : public MdiFixture {
   // A point on the body of list row r, in window coordinates.
   static QPoint Row(int r, int x = 150) { return {x, FormLayer->ListTop() + r * 40 + 20}; }
   static void Send(QWidget* to, QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons held) {
-    QMouseEvent ev(type, p, to->mapToGlobal(p), button, held, Qt::NoModifier);
+    // The window system names the modifiers held in every pointer event.
+    QMouseEvent ev(type, p, to->mapToGlobal(p), button, held, layerWindowMods);
     QCoreApplication::sendEvent(to, &ev);
   }
   static void Click(QWidget* to, QPoint p, Qt::MouseButton button = Qt::LeftButton) {
@@ -97,6 +102,11 @@ class LayerWindow : public MdiFixture {
     Send(to, QEvent::MouseButtonRelease, p, button, Qt::NoButton);
   }
   static void Key(QEvent::Type type, Qt::Key key) {
+    const Qt::KeyboardModifier mod = key == Qt::Key_Shift     ? Qt::ShiftModifier
+                                     : key == Qt::Key_Control ? Qt::ControlModifier
+                                     : key == Qt::Key_Alt     ? Qt::AltModifier
+                                                              : Qt::NoModifier;
+    layerWindowMods.setFlag(mod, type == QEvent::KeyPress);
     QKeyEvent ev(type, key, Qt::NoModifier);
     velmio::KeyStateFilter::Note(&ev);
   }
