@@ -409,9 +409,11 @@ void CDizovEvent::ClearDensityInBrush_Close(CDizovEngine* e, CBrushInfo* info) {
     e->density.ClearEdge();
     keepEdge = false;
   }
+  // The strokes of a brush made liquify are one open edit: its field and the copies stay.
   const bool liquify = e->tool->IsBrushLiquify();
-  e->density.ClearDensity(false, liquify ? liquifyClearsLayerCopy : true);
-  if ((info != nullptr && info->TypeEraseThrough()) || (liquify && liquifyClearsLayerCopy)) e->LayerCopyClear();
+  const bool ends = !liquify || info == nullptr || info->liquifyClearsLayerCopy;
+  e->density.ClearDensity(false, ends);
+  if ((info != nullptr && info->TypeEraseThrough()) || (liquify && ends)) e->LayerCopyClear();
 }
 
 // ---- Curve ruler ----

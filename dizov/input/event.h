@@ -242,7 +242,6 @@ class CDizovEvent : public CDizovEventBase {
   std::vector<CVector2<double>> polygon;
   int activeObjectLayer = -1, activeObject = -1;
   bool layerPicked = false;
-  bool liquifyClearsLayerCopy = true;  // the liquify brush's per-brush flag (cleared on switching)
 
   // ---- Fields: mouse handler, hover and drag previews ----
   CAnchorInfo anchor;        // the last anchor or material hit and a running anchor drag

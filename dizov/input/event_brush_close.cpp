@@ -179,7 +179,7 @@ int CDizovEventBrush::Close(CStrokePoint p) {
             l->OnUpdateBrushClose();
           }
         } else {
-          if (tool->IsBrushLiquify() && !owner->liquifyClearsLayerCopy) {
+          if (tool->IsBrushLiquify() && !info->liquifyClearsLayerCopy) {
             CloseManyLiquify(l, r);
           } else {
             CloseMany(l, r);

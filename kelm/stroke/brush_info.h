@@ -159,6 +159,10 @@ class CBrushInfo {
   double gammaSize = 1.0;
   double gammaOpacity = 1.0;
   CBrushProperty property;
+  // Read only with the liquify tool: each stroke ends its own edit (the field and the layer
+  // copies cleared at its end). Making the brush a liquify brush clears it, so that its strokes
+  // add up to one open edit until the next other edit ends it.
+  bool liquifyClearsLayerCopy = true;
 
  private:
   static double Power(double x, double e);

@@ -209,6 +209,7 @@ void CBrushInfo::SetUnified() {
 
 void CBrushInfo::SetLiquify() {
   if (!Begin(BRUSH_LIQUIFY, 0)) return;
+  liquifyClearsLayerCopy = false;
   property.liquifyMode = 0;
   property.liquifyStrength = 10;
 }

@@ -1032,7 +1032,6 @@ TEST_F(BrushTest, LiquifyStrokesUndoOneByOne) {
   liquify.property.liquifyMode = 2;  // push along the stroke
   liquify.property.liquifyStrength = 60;
   m.control->SetBrushInfo(&liquify);
-  ev->liquifyClearsLayerCopy = false;  // as switching the brush to liquify leaves it
   std::vector<std::vector<uint8_t>> states = {Bytes(l->img32)};
   Line(60, 60, 160, 90, 20);
   Release(160, 90);

@@ -100,6 +100,8 @@ TEST(BrushInfo, EveryKindSetsUpItsRows) {
       EXPECT_EQ(b.property.liquifyMode, 0);
     }
     EXPECT_EQ(b.Type(), kind);
+    // Only becoming a liquify brush makes its strokes one open edit.
+    EXPECT_EQ(b.liquifyClearsLayerCopy, kind != BRUSH_LIQUIFY) << kind;
     int n = 0;
     for (const Row& r : kRows) {
       if (r.kind != kind) continue;
