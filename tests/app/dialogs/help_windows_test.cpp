@@ -119,6 +119,10 @@ TEST_F(PointerLog, PenAndTouchOnThePointerRoadAndDroppedMouseEvents) {
   ASSERT_NE(w, nullptr);
   FormUserDebug->show();
   QWidget* c = w->Canvas;
+  // The log opens centred on the screen: over the canvas, where the fingers below would touch it.
+  const QRect canvasOnScreen(c->mapToGlobal(QPoint(0, 0)), c->size());
+  FormUserDebug->move(canvasOnScreen.right() + 20, canvasOnScreen.top());
+  ASSERT_FALSE(FormUserDebug->frameGeometry().intersects(canvasOnScreen));
   Proximity(true);
   PenStroke(c, PenPath(c, 6), 0.5);
   Proximity(false);
