@@ -540,14 +540,24 @@ void CDizovEngine::RevertLayerMipmap() {
   for (int i = 0; i < layers.num; ++i) layers.items[i]->OnUpdate();
 }
 
+namespace {
+
+// A cache given a new size starts clear (the navigator can show it before its first draw); one
+// that keeps its size keeps its picture, which the navigator only redraws when the document or
+// the view changed.
+void ResizePreviewImage(CImage32& image, int w, int h) {
+  const int oldW = image.Width(), oldH = image.Height();
+  image.Resize(w, h);
+  if (image.Width() != oldW || image.Height() != oldH) image.Fill(TBpp32{});
+}
+
+}  // namespace
+
 void CDizovEngine::ResizePreview(int w, int h) {
-  // Both caches start clear: the navigator can show them before their first draw.
-  previewCache->Resize(w, h);
-  previewCache->Fill(TBpp32{});
+  ResizePreviewImage(*previewCache, w, h);
   int pw = 1, ph = 1;
   const double scale = PreviewSmallSize(w, h, &pw, &ph);
-  previewCacheSmall->Resize(pw, ph);
-  previewCacheSmall->Fill(TBpp32{});
+  ResizePreviewImage(*previewCacheSmall, pw, ph);
   previewScale = scale;
 }
 

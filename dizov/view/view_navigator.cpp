@@ -113,9 +113,12 @@ void CDizovNavigator::OnResize(CDizovView* view, int w, int h, bool smooth, uint
   CDizovEngine* e = view != nullptr ? view->Core() : nullptr;
   if (e == nullptr) return;
   const NRECT fit = FitRect(image->Width(), image->Height(), e->Width(), e->Height());
+  const int sourceW = e->previewCacheSmall->Width(), sourceH = e->previewCacheSmall->Height();
   e->ResizePreview(fit.width, fit.height);
   const double s = e->previewScale;
-  if (view != cacheView || s != cacheScale || stamp != cacheStamp || force) {
+  // A source picture of a new size was cleared by the resize: it is drawn again whatever the key.
+  const bool cleared = e->previewCacheSmall->Width() != sourceW || e->previewCacheSmall->Height() != sourceH;
+  if (view != cacheView || s != cacheScale || stamp != cacheStamp || force || cleared) {
     CDizovViewMisc::MipmapParam param;
     param.SetHandCache(view);
     param.showSelection = false;

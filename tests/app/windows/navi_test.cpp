@@ -1,11 +1,12 @@
 // The navigator window: the timing text, the next undo and redo steps of a real history, the
 // buttons' states, drags on the thumbnail, the double click, the refresh of a dirty thumbnail and
-// the place and size of the window.
+// the picture after a save and the place and size of the window.
 #include <gtest/gtest.h>
 
 #include <QLabel>
 #include <QMouseEvent>
 #include <QStatusBar>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -15,12 +16,15 @@
 #include "app/windows/form_navi.h"
 #include "dizov/engine/engine.h"
 #include "dizov/engine/engine_merged.h"
+#include "dizov/model/layer.h"
 #include "dizov/undo/act.h"
 #include "dizov/undo/undo.h"
 #include "dizov/view/view.h"
 #include "dizov/view/view_info.h"
 #include "kelm/base/config_file.h"
 #include "kelm/base/dizov_globals.h"
+#include "platform/dialogs.h"
+#include "platform/surface_widget.h"
 #include "tests/app/mdi_child_fixture.h"
 #include "tests/support/python_oracle.h"
 
@@ -202,6 +206,86 @@ TEST_F(Navigator, TheThumbnailIsRedrawnOnlyWhenTheMergedPictureIsDirty) {
   FormNavi->CheckDirty();
   EXPECT_NE(thumb->PixelGet(2, 2).Value(), before);
   EXPECT_TRUE(e->Merged()->DirtyRect().IsNull());
+}
+
+// The navigator as shown: its surface widget grabbed.
+QImage NaviShot() {
+  QCoreApplication::processEvents();
+  return FormNavi->View->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// Paints the left half of the active layer blue, as an unsaved change.
+void NaviPaintLeftHalf(TMDIChild* w) {
+  kelm::CDizovEngine* e = w->ac->Core();
+  kelm::CDizovLayer* layer = e->ActiveLayer();
+  ASSERT_EQ(layer->Type(), kelm::LAYER_32BPP);
+  for (int y = 0; y < e->Height(); ++y)
+    for (int x = 0; x < e->Width() / 2; ++x) layer->img32.PixelSet(x, y, kelm::TBpp32::FromValue(0xFF2040A0u));
+  layer->OnUpdate();
+  e->Edit();
+  w->ac->Data()->Undo()->changeCount = 1;
+}
+
+// A save, with its chooser or without, leaves the navigator showing the document it showed
+// before; it used to turn the picture into the panel's grey until the next edit.
+TEST_F(Navigator, ASaveLeavesThePictureShowingTheDocument) {
+  struct Case {
+    const char* name;
+    bool namedFirst;  // saved once before, so that Ctrl+S asks for no name
+    Qt::KeyboardModifiers keys;
+  };
+  const Case cases[] = {
+      {"Ctrl+S on an untitled document, answering the chooser", false, Qt::ControlModifier},
+      {"Ctrl+S on a named document", true, Qt::ControlModifier},
+      {"Ctrl+Shift+S (Save As)", true, Qt::ControlModifier | Qt::ShiftModifier},
+  };
+  QWindow* frame = MainForm->windowHandle();
+  ASSERT_NE(frame, nullptr);
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TMDIChild* w = NewDoc(400, 300);
+    ASSERT_NE(w, nullptr);
+    QCoreApplication::processEvents();
+    const QString path = xdg_->Root() + QStringLiteral("/navi%1.vlp").arg(n++);
+    const auto choose = [path] {
+      shim::Dialogs::Push([path](shim::DialogRequest& r) {
+        EXPECT_EQ(r.kind, shim::DialogRequest::kSaveFile);
+        r.fileName = path;
+        return 1;
+      });
+    };
+    if (c.namedFirst) {
+      choose();
+      MainForm->ActionFileSaveAs->trigger();
+      ASSERT_EQ(w->ac->Core()->FileName(), path.toStdWString());
+    }
+    NaviPaintLeftHalf(w);
+    FormNavi->DoResize(true);
+    const QImage before = NaviShot();
+    int ox = 0, oy = 0;
+    FormNavi->Navi.NaviImgPos(w->ac->View(), &ox, &oy);
+    const kelm::CImage32* t = w->ac->Core()->previewCache.get();
+    ASSERT_GT(t->Width(), 20);
+    ASSERT_EQ(before.pixel(ox + t->Width() / 4, oy + t->Height() / 2), 0xFF2040A0u) << "the painted half";
+
+    if (!c.namedFirst || c.keys != Qt::ControlModifier) choose();
+    QTest::keyClick(frame, Qt::Key_S, c.keys);
+    // The platform keeps the modifiers of the last key event: let go of them, or the next
+    // frame's start would find Shift held.
+    QTest::keyRelease(frame, Qt::Key_Shift, Qt::NoModifier);
+    ASSERT_EQ(QGuiApplication::queryKeyboardModifiers(), Qt::NoModifier);
+    EXPECT_EQ(shim::Dialogs::Pending(), 0);
+    EXPECT_EQ(w->ac->Core()->FileName(), path.toStdWString());
+    EXPECT_EQ(w->ac->Data()->Undo()->changeCount, 0) << "saved";
+    const QImage after = NaviShot();
+    ASSERT_EQ(after.size(), before.size());
+    int changed = 0;
+    for (int y = 0; y < after.height(); ++y)
+      for (int x = 0; x < after.width(); ++x) changed += after.pixel(x, y) != before.pixel(x, y) ? 1 : 0;
+    EXPECT_EQ(changed, 0) << "of " << after.width() * after.height() << " pixels";
+    CloseAll();
+  }
 }
 
 TEST_F(Navigator, DefaultPlaceAndSizeByMagnification) {

@@ -144,6 +144,8 @@ TEST(ViewNavigator, SourcePictureCacheKey) {
   EXPECT_EQ(n.nav.cacheView, &n.d.view);
   EXPECT_EQ(n.nav.cacheStamp, 1u);
   const double scale = n.nav.cacheScale;
+  const uint32_t paper = n.d.engine.previewCache->PixelGet(100, 100).Value();
+  ASSERT_EQ(paper >> 24, 0xFFu) << "the first draw shows the opaque paper";
   const struct {
     const char* what;
     int w, h;
@@ -159,6 +161,10 @@ TEST(ViewNavigator, SourcePictureCacheKey) {
     n.nav.OnResize(&n.d.view, s.w, s.h, false, s.stamp, s.force);
     EXPECT_EQ(n.nav.sourceDraws, s.draws) << s.what;
     EXPECT_EQ(n.d.engine.previewCache->Width(), FitRect(s.w, s.h - 20, 400, 300).width) << s.what;
+    // Whether drawn again or only stretched again, the picture shows the document, never the
+    // clear pixels of a resized cache.
+    const CImage32& shown = *n.d.engine.previewCache;
+    EXPECT_EQ(shown.PixelGet(shown.Width() / 2, shown.Height() / 2).Value(), paper) << s.what;
   }
   EXPECT_NE(n.nav.cacheScale, scale);
   ViewDoc::TSecondView other(n.d);
@@ -307,8 +313,11 @@ class Panel : public QWidget, public INaviHost {
   TButtonType held = BUTTON_LEFT;
 };
 
-void Mouse(QWidget* w, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, int x, int y) {
-  QMouseEvent e(type, QPointF(x, y), w->mapToGlobal(QPointF(x, y)), button, held, Qt::NoModifier);
+// The modifiers are those held, as the window system puts them on every mouse event: the key
+// table takes Shift, Ctrl and Alt from them.
+void Mouse(QWidget* w, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, int x, int y,
+           Qt::KeyboardModifiers keys = Qt::NoModifier) {
+  QMouseEvent e(type, QPointF(x, y), w->mapToGlobal(QPointF(x, y)), button, held, keys);
   QCoreApplication::sendEvent(w, &e);
 }
 
@@ -356,10 +365,10 @@ TEST(ViewNavigator, DragsScrollAndZoom) {
   // Left with Ctrl and Space held zooms; with Ctrl alone it scrolls.
   ev.calls.clear();
   QTest::keyPress(&panel, Qt::Key_Control);
-  Mouse(&panel, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, 100, 70);
+  Mouse(&panel, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, 100, 70, Qt::ControlModifier);
   EXPECT_EQ(ev.calls.back().substr(0, 4), "move");
   QTest::keyPress(&panel, Qt::Key_Space, Qt::ControlModifier);
-  Mouse(&panel, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, 100, 50);
+  Mouse(&panel, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, 100, 50, Qt::ControlModifier);
   EXPECT_EQ(ev.calls.back(), "zoom " + anchor + " 20");
   QTest::keyRelease(&panel, Qt::Key_Space, Qt::ControlModifier);
   QTest::keyRelease(&panel, Qt::Key_Control);
