@@ -360,8 +360,7 @@ void TMDIChild::FormCloseQuery(shim::TObject*, bool& canClose) {
   } else if (answer == kelm::NDialog::RESULT_YES) {
     canClose = false;
     bool cancelled = false;
-    const bool saved = name == L"Untitled" ? SaveCanvas()
-                                           : SaveCanvas(name.c_str(), &cancelled, !ProjectManaged());
+    const bool saved = SaveNeedsName() ? SaveCanvas() : SaveCanvas(name.c_str(), &cancelled, !ProjectManaged());
     if (saved) {
       canClose = true;
     } else {

@@ -96,6 +96,9 @@ class TMDIChild : public shim::FormBase<QWidget> {
   void FreeAC();
   bool SaveCanvas();
   bool SaveCanvas(const wchar_t* path, bool* cancelled, bool addRecent);
+  // A plain save asks for a name: the document has none yet, or came from a file its reader
+  // could not finish, which it must not overwrite unasked (until a save-as has named it).
+  bool SaveNeedsName() const;
   // The save-as chooser started in folder (or the last saved file's folder).
   bool SaveCanvasFolder(const std::wstring& folder);
   // Every save: ext is the path's lower-case extension; normalWriter keeps the fast packed

@@ -102,6 +102,11 @@ bool TMDIChild::SaveCanvas() {
   return SaveCanvasFolder(kelm::GetFileFolder(ac->Core()->FileName()));
 }
 
+bool TMDIChild::SaveNeedsName() const {
+  if (ac == nullptr || ac->Core() == nullptr) return false;
+  return ac->Core()->FileName() == L"Untitled" || (ac->Data() != nullptr && ac->Data()->incompleteSource);
+}
+
 bool TMDIChild::SaveCanvas(const wchar_t* path, bool* cancelled, bool addRecent) {
   const std::wstring ext = kelm::GetFileExtLower(path);
   if (IsSavableExt(ext)) return SaveCanvasExt(path, ext, cancelled, addRecent, false);
@@ -320,6 +325,8 @@ bool TMDIChild::SaveCanvasExt(const std::wstring& path, const std::wstring& ext,
   }
 
   e->SetFileName(path);
+  // The file now holds this picture: later saves may write over it.
+  if (ac->Data() != nullptr) ac->Data()->incompleteSource = false;
   // A page of the open project shows its new picture in the project window.
   if (FormProject != nullptr) FormProject->UpdateThumb(path);
   if (ac->Data() != nullptr && ac->Data()->Undo() != nullptr) ac->Data()->Undo()->changeCount = 0;

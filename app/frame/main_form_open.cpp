@@ -239,6 +239,8 @@ TMDIChild* OpenPsdFile(TMainForm& frame, const std::wstring& path, bool addRecen
   if (!ok) return nullptr;
   TMDIChild* child = WindowAround(frame, engine.release());
   if (child == nullptr) return nullptr;
+  // What the reader left out would be lost from the file by a save over it.
+  if (!reader.Valid() && child->ac->Data() != nullptr) child->ac->Data()->incompleteSource = true;
   frame.AfterOpenProject(child, path, addRecent);
   if (const int flags = reader.CmsFlags(); flags != 0) {
     std::wstring text = frame.Str(60) + L"\n\n";
@@ -547,7 +549,7 @@ void TMainForm::ActionFileSaveExecute(TObject*) {
   TMDIChild* child = AC();
   if (child == nullptr || child->ac == nullptr || child->ac->Core() == nullptr) return;
   const std::wstring name = child->ac->Core()->FileName();
-  if (name == L"Untitled") {
+  if (child->SaveNeedsName()) {
     ActionFileSaveAsExecute(ActionFileSaveAs);
     return;
   }

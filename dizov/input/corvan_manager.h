@@ -40,6 +40,9 @@ class CorvanData {
   CDizovEngine* engine = nullptr;
   CDizovUndo* undo = nullptr;
   int64_t created = 0;  // calendar seconds; set by the window that creates a new document
+  // Read from a file its reader could not finish: a plain save must not write the partial
+  // picture over that file without asking for a name first.
+  bool incompleteSource = false;
 };
 
 // The internal clipboard: a copy of the selected layers and where they lay.

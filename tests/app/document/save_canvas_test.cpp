@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QMdiSubWindow>
 #include <QStandardPaths>
+#include <QWindow>
 
 #include "app/frame/form_registry.h"
 #include "app/document/save_companions.h"
@@ -684,6 +685,137 @@ TEST_F(SaveCanvas, StepsSinceTheSaveDecideTheCloseQuestion) {
     EXPECT_EQ(Boxes(), row.asks ? std::vector<std::wstring>{L"Save before closing?\n\n" + path}
                                 : std::vector<std::wstring>{});
   }
+}
+
+uint32_t CutPsdBe32(const QByteArray& f, qint64 at) {
+  uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) v = v << 8 | uint8_t(f.at(at + i));
+  return v;
+}
+
+// The end of a PSD file's layer records and their pixel data (the layer info block).
+qint64 CutPsdLayerInfoEnd(const QByteArray& f) {
+  qint64 at = 26;
+  at += 4 + CutPsdBe32(f, at);  // colour mode data
+  at += 4 + CutPsdBe32(f, at);  // image resources
+  return at + 8 + CutPsdBe32(f, at + 4);
+}
+
+// A PSD file that its reader could not finish opens under its own name, but a plain save (Ctrl+S
+// in any view of the document, the close question's Yes) asks for a name first, proposing the
+// file's own: Cancel leaves the file as it was, byte for byte; the same name confirmed writes it,
+// and from then on Ctrl+S writes in place.
+TEST_F(SaveCanvas, AnIncompletelyReadPsdIsNotSavedOverUnasked) {
+  const std::wstring path = Doc(L"cut.psd");
+  TMDIChild* w = Painted(2);
+  Choose(path);
+  shim::Dialogs::Push([](shim::DialogRequest& r) {
+    if (auto* form = dynamic_cast<TFormPSDOption*>(r.form)) form->Choices.combine = false;
+    return shim::mrOk;
+  });
+  ASSERT_TRUE(w->SaveCanvas());
+  CloseAll();
+  // Cut inside the last layer's channel data.
+  const QByteArray whole = Bytes(path);
+  const qint64 cut = CutPsdLayerInfoEnd(whole) - 40;
+  ASSERT_GT(cut, 26);
+  ASSERT_LT(cut, whole.size());
+  const QByteArray cutBytes = whole.left(cut);
+
+  QWindow* frame = MainForm->windowHandle();
+  ASSERT_NE(frame, nullptr);
+  const auto ctrlS = [frame] { QTest::keyClick(frame, Qt::Key_S, Qt::ControlModifier); };
+  const auto kinds = [] {
+    std::vector<shim::DialogRequest::Kind> out;
+    for (const shim::DialogRequest& r : shim::Dialogs::Log()) out.push_back(r.kind);
+    return out;
+  };
+  const auto chooserProposingTheFile = [this](shim::DialogRequest& r) {
+    EXPECT_EQ(r.kind, shim::DialogRequest::kSaveFile);
+    EXPECT_EQ(r.fileName, QStringLiteral("cut"));
+    EXPECT_EQ(r.filterIndex, 3);
+    EXPECT_EQ(r.folder.toStdWString(), Doc(L""));
+    return 0;
+  };
+  const auto edited = [](TMDIChild* child) {
+    child->ac->Core()->Edit();
+    child->ac->Data()->Undo()->changeCount = 1;
+  };
+  for (const bool secondView : {false, true}) {
+    SCOPED_TRACE(secondView ? "in a second view" : "in its window");
+    {
+      QFile f(QString::fromStdWString(path));
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      ASSERT_EQ(f.write(cutBytes), cutBytes.size());
+    }
+    shim::Dialogs::ClearLog();
+    shim::Dialogs::PushResult(D::RESULT_OK);
+    ASSERT_TRUE(MainForm->OpenProject(path, true, false));
+    ASSERT_EQ(Boxes(), std::vector<std::wstring>{L"Not a valid PSD file\n\n" + path});
+    ASSERT_EQ(MainForm->AC()->ac->Core()->FileName(), path);
+    if (secondView) MainForm->ActionWindowNewView->trigger();
+    TMDIChild* active = MainForm->AC();
+    edited(active);
+
+    shim::Dialogs::ClearLog();
+    shim::Dialogs::Push(chooserProposingTheFile);
+    ctrlS();
+    EXPECT_EQ(shim::Dialogs::Pending(), 0);
+    EXPECT_EQ(kinds(), std::vector<shim::DialogRequest::Kind>{shim::DialogRequest::kSaveFile});
+    EXPECT_EQ(Bytes(path), cutBytes);
+    EXPECT_TRUE(Unsaved(active));
+
+    shim::Dialogs::ClearLog();
+    Choose(path);
+    shim::Dialogs::PushResult(shim::mrOk);  // the PSD options
+    ctrlS();
+    EXPECT_EQ(shim::Dialogs::Pending(), 0);
+    EXPECT_EQ(kinds(), (std::vector<shim::DialogRequest::Kind>{shim::DialogRequest::kSaveFile,
+                                                               shim::DialogRequest::kModal}));
+    const QByteArray written = Bytes(path);
+    EXPECT_NE(written, cutBytes);
+    EXPECT_FALSE(Unsaved(active));
+
+    // Named now: the save writes in place, asking only for the PSD options.
+    Paint32(active->ac->Core()->LayerAt(0), 300, 200, 9);
+    active->ac->Core()->LayerAt(0)->SetEdited(true);
+    edited(active);
+    shim::Dialogs::ClearLog();
+    shim::Dialogs::PushResult(shim::mrOk);
+    ctrlS();
+    EXPECT_EQ(shim::Dialogs::Pending(), 0);
+    EXPECT_EQ(kinds(), std::vector<shim::DialogRequest::Kind>{shim::DialogRequest::kModal});
+    EXPECT_NE(Bytes(path), written);
+    CloseAll();
+  }
+
+  // The close question's Yes asks for the name too; Cancel there keeps the file and the window.
+  {
+    QFile f(QString::fromStdWString(path));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(cutBytes), cutBytes.size());
+  }
+  shim::Dialogs::PushResult(D::RESULT_OK);
+  ASSERT_TRUE(MainForm->OpenProject(path, true, false));
+  TMDIChild* opened = MainForm->AC();
+  edited(opened);
+  auto* sub = qobject_cast<QMdiSubWindow*>(opened->parentWidget());
+  ASSERT_NE(sub, nullptr);
+  shim::Dialogs::ClearLog();
+  shim::Dialogs::PushResult(D::RESULT_YES);
+  shim::Dialogs::Push(chooserProposingTheFile);
+  shim::Dialogs::PushResult(D::RESULT_OK);  // the save did not happen
+  EXPECT_FALSE(sub->close());
+  EXPECT_EQ(shim::Dialogs::Pending(), 0);
+  EXPECT_EQ(Windows(), 1);
+  EXPECT_EQ(Bytes(path), cutBytes);
+  shim::Dialogs::PushResult(D::RESULT_YES);
+  Choose(path);
+  shim::Dialogs::PushResult(shim::mrOk);
+  EXPECT_TRUE(sub->close());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(Windows(), 0);
+  EXPECT_NE(Bytes(path), cutBytes);
 }
 
 }  // namespace
