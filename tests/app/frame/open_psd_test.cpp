@@ -36,6 +36,9 @@ TEST_F(OpenPsd, LayeredFilesOpenWithTheirBoxes) {
       // 16 bits a channel, the merged image deflated as one stream for every channel.
       {L"lr16_zip2_one.psd", true, 2, {}},
       {L"flat16_zip3_one.psd", true, 1, {}},
+      // Complete, with a merged image that cannot be inflated: a 16-bit file the reader accepted
+      // is never called incomplete.
+      {L"lr16_zip2_bad.psd", true, 2, {}},
       {L"cmyk_layers.psd", true, 3, {L"Color Management could not be done\n\n- ICC Profile is not embedded\n"}},
       {L"badsig.psd", false, 0, {incomplete(L"badsig.psd"), L"Failed to read the file\n\n" + Doc(L"badsig.psd")}},
   };

@@ -271,6 +271,52 @@ TEST_F(ShortcutFrame, KeysThroughTheTopLevelWindowFireTheirActions) {
   EXPECT_EQ(MainForm->ActionViewZoomIn->shortcut(), old);
 }
 
+// Keys typed into a text field of a tool window, through its top-level QWindow: a user's own
+// Alt+letter key fires there as a Ctrl one does, a plain letter is typed, and a key taken once
+// for its command is no longer held back: the same letter typed next reaches the field.
+TEST_F(ShortcutFrame, UserKeysInATextFieldFireAndLettersStillType) {
+  TMDIChild* w = NewDoc(120, 90);
+  ASSERT_NE(w, nullptr);
+  const QKeySequence altQ = ScSeq(Qt::AltModifier, Qt::Key_Q), ctrlJ = ScSeq(Qt::ControlModifier, Qt::Key_J);
+  for (QAction* a : ScFrameActions()) {
+    ASSERT_NE(a->shortcut(), altQ) << a->text().toStdString();
+    ASSERT_NE(a->shortcut(), ctrlJ) << a->text().toStdString();
+  }
+  BindShortcut(MainForm->ActionViewZoomIn, ShortcutKeyFromText(L"Alt+Q"));
+  BindShortcut(MainForm->ActionViewZoomOut, ShortcutKeyFromText(L"Ctrl+J"));
+  ScCounter zoomIn(MainForm->ActionViewZoomIn), zoomOut(MainForm->ActionViewZoomOut);
+  FormLayer->show();
+  QCoreApplication::processEvents();
+  QWindow* window = FormLayer->windowHandle();
+  ASSERT_NE(window, nullptr);
+  auto* edit = new QLineEdit(FormLayer);
+  edit->show();
+  edit->setFocus();
+  struct Step {
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    const char* text;  // the field's text after the key
+    int zoomIns, zoomOuts;
+  };
+  const Step steps[] = {
+      {Qt::Key_Q, Qt::AltModifier, "", 1, 0},      {Qt::Key_Q, Qt::NoModifier, "q", 1, 0},
+      {Qt::Key_J, Qt::ControlModifier, "q", 1, 1}, {Qt::Key_J, Qt::NoModifier, "qj", 1, 1},
+      {Qt::Key_J, Qt::ControlModifier, "qj", 1, 2}, {Qt::Key_Q, Qt::AltModifier, "qj", 2, 2},
+      {Qt::Key_Q, Qt::NoModifier, "qjq", 2, 2},
+  };
+  int n = 0;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(testing::Message() << "step " << ++n);
+    QTest::keyClick(window, s.key, s.mods);
+    EXPECT_EQ(edit->text().toStdString(), s.text);
+    EXPECT_EQ(zoomIn.count, s.zoomIns);
+    EXPECT_EQ(zoomOut.count, s.zoomOuts);
+  }
+  delete edit;
+  BindShortcut(MainForm->ActionViewZoomIn, ShortcutKeyFromText(L"Ctrl+;"));
+  BindShortcut(MainForm->ActionViewZoomOut, ShortcutKeyFromText(L"Ctrl+-"));
+}
+
 TEST_F(ShortcutFrame, CtrlZUndoesOneStrokeStep) {
   TMDIChild* w = NewDoc(120, 90);
   ASSERT_NE(w, nullptr);

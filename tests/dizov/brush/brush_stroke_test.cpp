@@ -363,5 +363,47 @@ TEST(DizovBrushStroke, EmptyStrokeFails) {
   EXPECT_EQ(rig.Layer(), rig.Copy());
 }
 
+// A stroke across the selection's edge stops at it on every layer kind, for the pen and the
+// renderers beside it, also on a layer moved against the canvas (the selection stays in canvas
+// coordinates): the unselected side keeps every pixel, the selected side is drawn.
+TEST(DizovBrushStroke, StrokeAcrossTheSelectionEdgeStopsThere) {
+  constexpr int kW = 128, kH = 64, kEdge = 64;  // canvas columns from kEdge are not selected
+  CImageTile<CImage8, 128> sel;
+  ASSERT_TRUE(sel.Resize(kW, kH));
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kEdge; ++x) sel.PixelSet(x, y, TBpp8{255});
+  }
+  struct Case {
+    TBrushType type;
+    int kind;
+    int ofsX;
+  };
+  std::vector<Case> cases;
+  for (TBrushType type : {BRUSH_PEN, BRUSH_AIR, BRUSH_ERASE}) {
+    for (int kind = 1; kind <= 5; ++kind) cases.push_back({type, kind, 0});
+    cases.push_back({type, 4, 10});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "type " << c.type << " kind " << c.kind << " offset " << c.ofsX);
+    StrokeRig rig(kW, kH, c.kind, c.ofsX, 0);
+    rig.select = &sel;
+    rig.Bind();
+    rig.Type(c.type, 14);
+    // Canvas x 20 to 108 along the middle row.
+    rig.Line(20 - c.ofsX, 32, 108 - c.ofsX, 32, 12);
+    ASSERT_TRUE(rig.Whole());
+    const std::vector<uint64_t> after = rig.Layer(), before = rig.Copy();
+    ASSERT_EQ(after.size(), size_t(kW) * kH);
+    int inside = 0, outside = 0;
+    for (size_t i = 0; i < after.size(); ++i) {
+      if (after[i] == before[i]) continue;
+      const int canvasX = int(i % kW) + c.ofsX;
+      ++(canvasX < kEdge ? inside : outside);
+    }
+    EXPECT_GT(inside, 50);
+    EXPECT_EQ(outside, 0);
+  }
+}
+
 }  // namespace
 }  // namespace kelm

@@ -28,6 +28,8 @@ struct StrokeRig {
   CDizovBrush brush;
   CDirtyRect dirty;
   NRECT out;
+  // The selection the next Bind() hands to the brush (canvas-sized), or none.
+  CImageTile<CImage8, 128>* select = nullptr;
 
   // Layer and canvas of one size; the layer is painted with a soft pattern (half the pixels of
   // the colour kinds transparent) and its copy taken.
@@ -89,11 +91,11 @@ struct StrokeRig {
 
   void Bind() {
     switch (kind) {
-      case 5: brush.Set64(nullptr, &l64, &c64, nullptr, &density, &info); break;
-      case 4: brush.Set32(nullptr, &l32, &c32, nullptr, &density, &info); break;
-      case 3: brush.Set16(nullptr, &l16, &c16, nullptr, &density, &info); break;
-      case 2: brush.Set8(nullptr, &l8, &c8, nullptr, &density, &info); break;
-      case 1: brush.Set1(nullptr, &l1, &c1, nullptr, &density, &info); break;
+      case 5: brush.Set64(nullptr, &l64, &c64, select, &density, &info); break;
+      case 4: brush.Set32(nullptr, &l32, &c32, select, &density, &info); break;
+      case 3: brush.Set16(nullptr, &l16, &c16, select, &density, &info); break;
+      case 2: brush.Set8(nullptr, &l8, &c8, select, &density, &info); break;
+      case 1: brush.Set1(nullptr, &l1, &c1, select, &density, &info); break;
       default: break;
     }
   }

@@ -1,6 +1,7 @@
 // The recent canvas sizes: equality, adding, removing, and reading style.xml.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 

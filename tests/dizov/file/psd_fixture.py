@@ -297,6 +297,10 @@ def cases():
                                                        merged_comp=comp, merged_streams=streams)
             c['flat16_zip%d_%s' % (comp, streams)] = psd(20, 10, depth=16, merged=merged16, merged_comp=comp,
                                                          merged_streams=streams)
+    # A complete 16-bit layered file whose merged image is no deflate stream at all.
+    merged_at = len(psd(20, 10, depth=16, layers=layers16, lr16=True))
+    good = c['lr16_zip2_one']
+    c['lr16_zip2_bad'] = good[:merged_at] + b'\xff' * (len(good) - merged_at)
     c['flat8_zip2_one'] = psd(20, 10, merged=[ramp(20, 10, k) for k in range(3)], merged_comp=2, merged_streams='one')
     # Records the pixel pass must get past: none of its channels, a real user mask (-3) of its own
     # 2 x 3 rectangle (6 samples, not the layer's 200), a spot channel, then a plain layer whose

@@ -434,6 +434,12 @@ TEST_F(PsdOpen, SixteenBitFilesAreValidWhateverTheirMergedImage) {
       }
     }
   }
+  // A complete layered file whose merged image is no deflate stream at all: valid as well, as any
+  // 16-bit file the reader accepted, with its layers read.
+  auto bad = Open("lr16_zip2_bad");
+  ASSERT_TRUE(bad->ok);
+  EXPECT_TRUE(bad->reader.Valid());
+  EXPECT_EQ(bad->engine.LayerNum(), 2);
   // The same one stream at 8 bits fills the layer too.
   auto r = Open("flat8_zip2_one");
   ASSERT_TRUE(r->ok);
