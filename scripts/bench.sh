@@ -5,7 +5,8 @@
 # row per hot path with our time, the reference's, the median same-run ratio, its range over the
 # rounds, the goal and whether it is met, then the count met per area and the rows not met. An
 # area is the benchmark executable a row's benchmark lives in, without "bench_" (kelm_pixel,
-# dizov_brush, app); --area NAME runs only the areas called NAME or ending in _NAME (--area brush).
+# dizov_brush, app); --area NAME (or --area=NAME) runs only the areas called NAME or ending in _NAME
+# (--area brush).
 # Extra arguments go to every benchmark executable; a --benchmark_filter=... among them replaces
 # the goals' selection. Within an executable each benchmark runs REPS times (default 5) in random
 # order, so a pair's two sides alternate in time and a change in the machine's speed hits both;
@@ -29,13 +30,26 @@ fi
 area=()
 args=()
 while [ $# -gt 0 ]; do
-  if [ "$1" = --area ] && [ $# -ge 2 ]; then
-    area=(--area "$2")
-    shift 2
-  else
-    args+=("$1")
-    shift
+  case "$1" in
+    --area)
+      name="${2:-}"
+      shift $(($# >= 2 ? 2 : 1))
+      ;;
+    --area=*)
+      name="${1#--area=}"
+      shift
+      ;;
+    *)
+      args+=("$1")
+      shift
+      continue
+      ;;
+  esac
+  if [ -z "$name" ]; then
+    echo "bench.sh: --area needs a name (--area NAME or --area=NAME)" >&2
+    exit 2
   fi
+  area=(--area "$name")
 done
 set -- "${args[@]+"${args[@]}"}"
 if [ "${SKIP_BUILD:-0}" != 1 ]; then

@@ -1,7 +1,7 @@
-// STAND-INS for platform queries and view operations whose own subsystems are not built yet.
-// Each has the real signature, does nothing, records its arguments for tests and answers 0 or
-// false. The editing commands' stand-ins are the default rows of command_table.h, which record
-// into the same list.
+// The record of stand-in calls, and the view filter's work-area calls that input makes. The
+// command table's rows (command_table.h) record into StandInCalls() until dizov/command installs
+// their commands; the work-area calls below record theirs for the tests too, then hand the call
+// to the view's filter.
 #pragma once
 
 #include <string>
