@@ -18,7 +18,8 @@
 #include "platform/single_instance.h"
 #include "platform/sys_hooks_qt.h"
 
-// Ending the session (a log-out, a SIGTERM) closes the frame normally, so settings are written.
+// Ending the session (a log-out, a SIGTERM) writes the changed documents' recovery, then closes
+// the frame normally, so settings are written and unsaved documents are asked about.
 #include "app/frame/close_on_terminate.h"
 
 namespace {
@@ -59,7 +60,9 @@ int main(int argc, char** argv) {
   instance->Listen([](uint32_t tag, const QByteArray& payload) {
     if (MainForm != nullptr) MainForm->WMCOPYDATA(tag, payload);
   });
-  CloseOnTerminate(MainForm);
+  CloseOnTerminate(MainForm, [] {
+    if (MainForm != nullptr) MainForm->AutoSaveBeforeEnd();
+  });
   MainForm->show();
   const int code = app.exec();
   DestroyForms();

@@ -88,25 +88,46 @@ bool CAutoSaveFrame::ReadIdentifier(const std::wstring& name, int32_t* value) {
   return true;
 }
 
+bool CAutoSaveFrame::ChildMayRun(IAutoSaveChild& child) {
+  if (!child.Initialised() || child.Closing()) return false;
+  if (child.WorkerProcessing() || child.MouseDown()) return false;
+  if (child.FloatingTransform() || child.FilterPreview()) return false;
+  return !child.Engine().Working();
+}
+
 bool CAutoSaveFrame::MayRun() const {
   if (!frame_.AutoSaveSwitch()) return false;
   IAutoSaveChild* child = frame_.ActiveChild();
   if (child == nullptr || !child->Initialised() || child->Closing()) return false;
-  if (child->WorkerProcessing() || child->MouseDown()) return false;
   for (uint16_t key : {kKeySpace, kKeyControl, kKeyShift, kKeyAlt}) {
     if (kelm::IsKeydown(key)) return false;
   }
-  if (child->FloatingTransform() || child->FilterPreview()) return false;
-  if (child->Engine().Working()) return false;
-  return !frame_.ProgressVisible();
+  return ChildMayRun(*child) && !frame_.ProgressVisible();
 }
 
 void CAutoSaveFrame::AutoSave() {
   if (MayRun()) AutoSave(*frame_.ActiveChild());
 }
 
-void CAutoSaveFrame::AutoSave(IAutoSaveChild& child) {
-  if (!child.NeedProcess()) return;
+void CAutoSaveFrame::AutoSave(IAutoSaveChild& child) { Run(child, kTickBudgetMs, true); }
+
+bool CAutoSaveFrame::AutoSaveNow(IAutoSaveChild& child) {
+  if (!frame_.AutoSaveSwitch() || !ChildMayRun(child)) return false;
+  kelm::CDizovAutoSave& object = child.AutoSaveObject();
+  object.SetUrgent(true);
+  // A run the timer began at this undo position goes on; any other begins first, then completes.
+  int status = kelm::CDizovAutoSave::kStatusIdle;
+  for (int call = 0; call < 2; ++call) {
+    status = Run(child, UINT64_MAX, false);
+    if (status != kelm::CDizovAutoSave::kStatusBegun) break;
+  }
+  // The frame may stay after all (its close question answered Cancel): the usual waits again.
+  object.SetUrgent(false);
+  return status == kelm::CDizovAutoSave::kStatusComplete;
+}
+
+int CAutoSaveFrame::Run(IAutoSaveChild& child, uint64_t budgetMs, bool warn) {
+  if (!child.NeedProcess()) return kelm::CDizovAutoSave::kStatusIdle;
   const std::string id = child.AutoSaveID();
   std::wstring description, binary, info, packed;
   AutoSavePath(id, &description, &binary, &info, &packed);
@@ -114,10 +135,11 @@ void CAutoSaveFrame::AutoSave(IAutoSaveChild& child) {
   uint64_t spent = 0;
   std::wstring steps;
   bool stepped = false, completed = false, failed = false;
+  int result = kelm::CDizovAutoSave::kStatusIdle;
   for (;;) {
     const int layer = child.NextLayer();
     const uint64_t before = kelm::NTick();
-    const int result = child.Process(description, binary);
+    result = child.Process(description, binary);
     const uint64_t elapsed = kelm::NTick() - before;
     if (result == kelm::CDizovAutoSave::kStatusBegun) {
       frame_.PushString(L"[AutoSave] Begin...");
@@ -131,7 +153,7 @@ void CAutoSaveFrame::AutoSave(IAutoSaveChild& child) {
         break;
       }
       spent += elapsed;
-      if (spent >= kTickBudgetMs) break;
+      if (spent >= budgetMs) break;
       continue;
     }
     failed = result == kelm::CDizovAutoSave::kStatusFailed;
@@ -154,9 +176,12 @@ void CAutoSaveFrame::AutoSave(IAutoSaveChild& child) {
   if (failed) {
     frame_.PushStringCR(L"[AutoSave] Canceled");
     AutoSaveClean(id, false);
-    kelm::NDialog::Show(frame_.Owner(), AutoSaveText(52), kelm::NDialog::TYPE_WARNING, kelm::NDialog::BUTTON_OK);
+    if (warn) {
+      kelm::NDialog::Show(frame_.Owner(), AutoSaveText(52), kelm::NDialog::TYPE_WARNING, kelm::NDialog::BUTTON_OK);
+    }
   }
   if (stepped && !status.empty()) frame_.SetInfoStatus(status);
+  return result;
 }
 
 void CAutoSaveFrame::AutoSavePath(const std::string& id, std::wstring* description, std::wstring* binary,

@@ -82,6 +82,11 @@ class CAutoSaveFrame {
   void AutoSave();
   // One tick of that window's autosave: steps until 100 ms of writing (at least one step).
   void AutoSave(IAutoSaveChild& child);
+  // Before the program ends: the window's whole run at once, without the waits, the tick budget
+  // or the held keys, when its document has changes no completed run holds and the window is
+  // not in the middle of something (a stroke, a transform, a filter preview). True when a run
+  // completed; a failure is logged, not shown, since the frame is closing.
+  bool AutoSaveNow(IAutoSaveChild& child);
   // The four files of a document's autosave; the folder is created when missing.
   void AutoSavePath(const std::string& id, std::wstring* description, std::wstring* binary,
                     std::wstring* info, std::wstring* packed) const;
@@ -94,6 +99,8 @@ class CAutoSaveFrame {
 
   // The run conditions of AutoSave() (true when the active window may autosave now).
   bool MayRun() const;
+  // The window's part of them: its state, not the keys, the switch or the progress window.
+  static bool ChildMayRun(IAutoSaveChild& child);
   // A folder or backup name that is an autosave identifier: the canonical decimal form of a
   // 32-bit signed number.
   static bool ReadIdentifier(const std::wstring& name, int32_t* value);
@@ -103,6 +110,10 @@ class CAutoSaveFrame {
   const std::wstring& BackupFolder() const { return backupFolder_; }
 
  private:
+  // Steps of the window's run until the budget of writing is spent (at least one step), a run
+  // begins, completes or fails; returns the last step's status.
+  int Run(IAutoSaveChild& child, uint64_t budgetMs, bool warn);
+
   IAutoSaveFrame& frame_;
   std::wstring autosaveFolder_;
   std::wstring backupFolder_;

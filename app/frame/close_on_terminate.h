@@ -1,7 +1,9 @@
 // A termination request (SIGTERM, or SIGHUP when the session ends) asks the frame to close
 // instead of killing the process, so the close handler still writes the settings, as a desktop
-// log-out would let it.
+// log-out would let it; what must survive a kill that follows is written first.
 #pragma once
+
+#include <functional>
 
 class QWidget;
 
@@ -10,5 +12,8 @@ class QWidget;
 // the event loop runs.
 void InstallTerminateHandler();
 
-// The window that a request closes; the loop must run for it to happen.
-void CloseOnTerminate(QWidget* window);
+// The window that a request closes; the loop must run for it to happen. beforeClose, when
+// given, runs at the request before anything else (the autosave of changed documents, so that a
+// kill while the close asks its questions loses nothing) and again just before the close once
+// modal windows ended; it must be quick and ask nothing.
+void CloseOnTerminate(QWidget* window, std::function<void()> beforeClose = {});

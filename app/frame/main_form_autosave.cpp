@@ -49,3 +49,15 @@ void TMainForm::AutoSaveClean(TMDIChild* child, bool remove) {
   if (driver == nullptr || !CMDIChildAutoSave::HasDocument(child)) return;
   driver->AutoSaveClean(child->AutoSaveID(), remove);
 }
+
+int TMainForm::AutoSaveBeforeEnd() {
+  CAutoSaveFrame* driver = FrameAutoSave(this);
+  if (driver == nullptr) return 0;
+  int written = 0;
+  for (TMDIChild* child : ChildList()) {
+    if (!CMDIChildAutoSave::HasDocument(child)) continue;
+    CMDIChildAutoSave window(child);
+    if (driver->AutoSaveNow(window)) ++written;
+  }
+  return written;
+}

@@ -30,7 +30,7 @@ bool CDizovAutoSave::Due(CDizovEngine& doc, int position) {
     timerStarted_ = true;
     firstChangeTick_ = now;
   }
-  if (now - firstChangeTick_ < kWaitMs || now - postponementTick_ < kPostponeMs) return false;
+  if (!urgent_ && (now - firstChangeTick_ < kWaitMs || now - postponementTick_ < kPostponeMs)) return false;
   if (doc.IsEdit()) return true;
   passPosition_ = -1;
   return false;

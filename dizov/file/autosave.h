@@ -45,6 +45,10 @@ class CDizovAutoSave {
   static std::wstring Fullpath(const std::wstring& infoPath);
   void Postponement();
   void OnSaved() { timerStarted_ = false; }
+  // While urgent a pass is due as soon as the document has changes no completed pass holds: the
+  // waits after a change and after a release are skipped, for a pass that must end before the
+  // program does.
+  void SetUrgent(bool urgent) { urgent_ = urgent; }
   // A new binary writer on the path; false when it cannot be created.
   bool InitPacker(const std::wstring& binary);
   static bool CheckLowMem() { return true; }
@@ -72,6 +76,7 @@ class CDizovAutoSave {
   uint64_t passStartTick_;
   std::unique_ptr<CPackerEncode> packer_;
   bool disabled_ = false;
+  bool urgent_ = false;
   int nextLayer_ = -1;
 };
 

@@ -453,6 +453,99 @@ TEST(AutoSaveIdentifier, FromTheStampAndBack) {
   }
 }
 
+// The 32-bit pixels of every layer, for comparing a recovered document with the one written.
+std::vector<std::vector<uint32_t>> BeforeEndPixels(kelm::CDizovEngine& e) {
+  std::vector<std::vector<uint32_t>> out;
+  for (int i = 0; i < e.LayerNum(); ++i) {
+    std::vector<uint32_t>& row = out.emplace_back();
+    for (int y = 0; y < e.Height(); ++y)
+      for (int x = 0; x < e.Width(); ++x) row.push_back(e.LayerAt(i)->img32.PixelGet(x, y).Value());
+  }
+  return out;
+}
+
+// A termination request writes a changed document whole at once, without waiting the minute
+// after its change or the seconds after a release, so that a kill right after loses nothing; a
+// window in the middle of something, an unchanged document or the switch off write nothing.
+TEST_F(AutoSaveFrame, BeforeTheEndAChangedDocumentIsWrittenWholeAtOnce) {
+  struct Row {
+    const char* what;
+    std::function<void(Frame&, Child&, FrameScript&)> set;
+    bool written;
+  };
+  const std::vector<Row> rows = {
+      {"changed a moment ago", [](Frame&, Child& c, FrameScript&) { c.Edit(1); }, true},
+      {"changed, keys held", [](Frame&, Child& c, FrameScript& s) { c.Edit(1), s.held = {0x20, 0x11, 0x10, 0x12}; }, true},
+      {"changed, progress window shown", [](Frame& f, Child& c, FrameScript&) { c.Edit(1), f.progress = true; }, true},
+      {"unchanged", [](Frame&, Child&, FrameScript&) {}, false},
+      {"switch off", [](Frame& f, Child& c, FrameScript&) { c.Edit(1), f.autoSave = false; }, false},
+      {"not initialised", [](Frame&, Child& c, FrameScript&) { c.Edit(1), c.initialised = false; }, false},
+      {"closing", [](Frame&, Child& c, FrameScript&) { c.Edit(1), c.closing = true; }, false},
+      {"stroke worker busy", [](Frame&, Child& c, FrameScript&) { c.Edit(1), c.worker = true; }, false},
+      {"mouse button held", [](Frame&, Child& c, FrameScript&) { c.Edit(1), c.mouse = true; }, false},
+      {"transforming", [](Frame&, Child& c, FrameScript&) { c.Edit(1), c.transform = true; }, false},
+      {"filter preview", [](Frame&, Child& c, FrameScript&) { c.Edit(1), c.preview = true; }, false},
+      {"engine working", [](Frame&, Child& c, FrameScript&) { c.Edit(1), c.doc.engine.SetWorking(true); }, false},
+  };
+  int64_t stamp = 100;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    Child child;
+    child.created = ++stamp;
+    child.doc.engine.SetFileName(L"/docs/end.vlp");
+    frame.autoSave = true;
+    frame.progress = false;
+    script.held.clear();
+    r.set(frame, child, script);
+    const std::wstring folder = Folder(child.AutoSaveID());
+    EXPECT_EQ(a->AutoSaveNow(child), r.written);
+    child.doc.engine.SetWorking(false);
+    EXPECT_TRUE(script.shown.empty()) << "nothing is asked";
+    EXPECT_EQ(Exists(folder + L"auto_save_path.xml"), r.written);
+    EXPECT_EQ(Exists(folder + L"auto_save.vlp"), r.written);
+    if (!r.written) continue;
+    EXPECT_TRUE(kelm::CDizovFileVLP::IsValidStrict(folder + L"auto_save.vlp"));
+    EXPECT_EQ(FileBytes(Backup(child.AutoSaveID() + ".vlp")), FileBytes(folder + L"auto_save.vlp"));
+    // Written once: the next request finds nothing new.
+    EXPECT_FALSE(a->AutoSaveNow(child));
+  }
+
+  // A run the timer had begun at an earlier state starts over and holds the latest one; the
+  // next start offers it and it opens with those pixels.
+  Child child;
+  child.created = 7;
+  child.doc.engine.SetFileName(L"/docs/late.vlp");
+  child.Edit(1);
+  frame.active = &child;
+  a->AutoSave();
+  FrameScript::now += kelm::CDizovAutoSave::kWaitMs;
+  a->AutoSave();
+  ASSERT_EQ(child.autosave.NextLayer(), 0) << "a run begun";
+  // One layer written, as a tick whose budget ran out would leave it (the test clock stands
+  // still, so a tick of the frame writes the whole run).
+  std::wstring description, binary, info, packed;
+  a->AutoSavePath(child.AutoSaveID(), &description, &binary, &info, &packed);
+  ASSERT_EQ(child.Process(description, binary), kelm::CDizovAutoSave::kStatusLayer);
+  ASSERT_GT(child.autosave.NextLayer(), 0) << "a run under way";
+  child.Edit(2);
+  ASSERT_TRUE(a->AutoSaveNow(child));
+  const auto latest = BeforeEndPixels(child.doc.engine);
+  // The frame stays (its close question was cancelled): a new change waits its minute again.
+  child.Edit(3);
+  frame.log.clear();
+  a->AutoSave();
+  EXPECT_TRUE(frame.log.empty());
+  frame.active = nullptr;
+  // Only this document's recovery is left to offer.
+  for (int64_t s = 101; s <= stamp; ++s) a->AutoSaveClean(CAutoSaveFrame::AutoSaveID(s), true);
+  script.answers = {kelm::NDialog::RESULT_YES};
+  a->AutoSaveRecover();
+  ASSERT_EQ(script.shown.size(), 1u);
+  EXPECT_EQ(script.shown[0].text, L"Recover Auto Saved Image?\n\n/docs/late.vlp");
+  ASSERT_EQ(frame.windows.size(), 1u);
+  EXPECT_TRUE(BeforeEndPixels(frame.windows[0]->doc.engine) == latest);
+}
+
 class Recovery : public AutoSaveFrame {
  protected:
   // A completed autosave of a document (named path) under the identifier of stamp.

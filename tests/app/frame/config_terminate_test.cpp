@@ -3,10 +3,13 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QWidget>
 
 #include <csignal>
+#include <string>
+#include <vector>
 
 #include "app/frame/close_on_terminate.h"
 #include "tests/app/config_qt_app.h"
@@ -47,6 +50,36 @@ TEST(TerminateCloseTest, SignalsCloseTheWindowEvenWhenTheyCameEarly) {
   ASSERT_EQ(std::raise(SIGHUP), 0);
   EXPECT_TRUE(WaitFor(window, 2));
   EXPECT_FALSE(window.isVisible());
+}
+
+// What must survive a kill (the autosave) is written at the request, before the close can ask
+// anything; a modal window open at the request is ended first, and the step runs once more
+// before the close, since that window may have kept a document busy.
+TEST(TerminateCloseTest, TheFirstStepRunsBeforeTheCloseAndAgainOnceAModalWindowEnded) {
+  velmio_config_test::EnsureApplication();
+  InstallTerminateHandler();
+  for (const bool modal : {false, true}) {
+    SCOPED_TRACE(modal ? "a modal window open" : "no modal window");
+    CCountingWindow window;
+    window.show();
+    std::vector<std::string> steps;
+    CloseOnTerminate(&window, [&window, &steps] {
+      steps.push_back(std::string(QApplication::activeModalWidget() != nullptr ? "modal" : "plain") + " closes " +
+                      std::to_string(window.closes));
+    });
+    QDialog dialog(&window);
+    if (modal) {
+      dialog.setModal(true);
+      dialog.show();
+      ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
+    }
+    ASSERT_EQ(std::raise(SIGTERM), 0);
+    EXPECT_TRUE(WaitFor(window, 1));
+    const std::vector<std::string> expected =
+        modal ? std::vector<std::string>{"modal closes 0", "plain closes 0"} : std::vector<std::string>{"plain closes 0"};
+    EXPECT_EQ(steps, expected);
+    EXPECT_FALSE(dialog.isVisible());
+  }
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "kelm/image/img_32.h"
 #include "kelm/image/img_tile.h"
 #include "tests/app/mdi_child_fixture.h"
+#include "tests/app/program_environment.h"
 #include "tests/support/requires.h"
 
 namespace app_test {
@@ -115,19 +116,6 @@ bool UnderXvfb(const char* marker, const char* platform) {
 }
 
 #ifdef VELMIO_APP_EXE
-// The program's surroundings in a folder of the test's: settings, state and its instance socket
-// there, on the X server, with a log of what it opened (VELMIO_OPEN_LOG).
-QProcessEnvironment ProgramEnvironment(const QString& root) {
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("XDG_CONFIG_HOME", root + "/config");
-  env.insert("XDG_STATE_HOME", root + "/state");
-  env.insert("XDG_RUNTIME_DIR", root);
-  env.insert("QT_QPA_PLATFORM", "xcb");
-  env.insert("VELMIO_OPEN_LOG", root + "/opened.txt");
-  env.insert("ASAN_OPTIONS", "detect_leaks=0");
-  return env;
-}
-
 // The program itself, started with a file on a display without a window manager.
 TEST(StartXvfbProgram, TheCommandLineFileShowsWithoutAWindowManager) {
   velmio_test::FrameApp();
