@@ -40,6 +40,8 @@ PACKAGES=(
   libopencv-imgproc-dev libvips-dev libcairo2-dev libassimp-dev libmagickwand-dev
   # the window system plugins of the program (xcb, offscreen)
   qt6-qpa-plugins
+  # Qt's own texts (file chooser, print dialog, message-box buttons) in Japanese and Chinese
+  qt6-translations-l10n
 )
 
 missing=()

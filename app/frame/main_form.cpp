@@ -29,6 +29,7 @@
 #include "app/windows/project/form_project.h"
 #include "app/frame/form_registry.h"
 #include "app/translation/main_text.h"
+#include "app/translation/qt_translation.h"
 #include "app/document/open_previews.h"
 #include "app/frame/status_panels.h"
 #include "app/frame/startup_hooks.h"
@@ -320,6 +321,7 @@ int TMainForm::ChosenLanguage(int langIndex, int systemLanguage) {
 void TMainForm::SetLanguage() {
   const int language = ChosenLanguage(MainConfig.langIndex, QLocale::system().language());
   if (language != kelm::SLOCALE_JAPANESE) kelm::SetSLocale(language);
+  translation::InstallQtTranslation(language);
   // The brush scripts number their languages otherwise: English 0, Japanese 1, Chinese 2.
   InterfaceLang = language == kelm::SLOCALE_ENGLISH ? 0 : language == kelm::SLOCALE_CHINESE ? 2 : 1;
 }

@@ -17,6 +17,7 @@
 #include "app/translation/translate_tools.h"
 #include "app/windows/control/form_control.h"
 #include "app/windows/form_new.h"
+#include "app/windows/form_shortcut.h"
 #include "app/windows/object/form_object_text.h"
 #include "app/windows/form_undo.h"
 #include "app/windows/layer/form_layer.h"
@@ -59,6 +60,12 @@ constexpr auto kNombreRows = std::to_array<TTextRow>({
 
 constexpr auto kGradNameRows = std::to_array<TTextRow>({
     {"FormGradEditName", TSet::WindowCaption, "Edit Name", "编辑名称"},
+    {"BitBtnCancel", TSet::Caption, "Cancel", "取消"},
+});
+
+// The gradient editor shows its Cancel only as the gradient-map filter's dialog; the shortcut
+// editor keeps its Cancel hidden, which still holds a text of the language.
+constexpr auto kCancelOnlyRows = std::to_array<TTextRow>({
     {"BitBtnCancel", TSet::Caption, "Cancel", "取消"},
 });
 
@@ -118,6 +125,8 @@ QObject* AboutObject() { return AboutBox; }
 QObject* ChromaticObject() { return FormFilterChromaticAbe; }
 QObject* NombreObject() { return FormNombreAdjust; }
 QObject* GradNameObject() { return FormGradEditName; }
+QObject* GradEditObject() { return FormGradEdit; }
+QObject* ShortcutObject() { return FormShortcut; }
 QObject* NewObject() { return FormNew; }
 QObject* PageAddObject() { return FormPageAdd; }
 QObject* UndoObject() { return FormUndo; }
@@ -152,7 +161,8 @@ void NameUntabledFields() {
 const TUntabledTable kUntabledTables[] = {
     {"MainForm", MainFormObject, kMainMenuRestRows},     {"AboutBox", AboutObject, kAboutCaptionRows},
     {"FormFilterChromaticAbe", ChromaticObject, kChromaticRows}, {"FormNombreAdjust", NombreObject, kNombreRows},
-    {"FormGradEditName", GradNameObject, kGradNameRows}, {"FormNew", NewObject, kNewProfileRows},
+    {"FormGradEditName", GradNameObject, kGradNameRows}, {"FormGradEdit", GradEditObject, kCancelOnlyRows},
+    {"FormShortcut", ShortcutObject, kCancelOnlyRows},   {"FormNew", NewObject, kNewProfileRows},
     {"FormPageAdd", PageAddObject, kPageAddListRows}, {"FormUndo", UndoObject, kUndoMenuRows},
     {"FormLayer", LayerObject, kLayerMenuRows},
     {"FormLayerHalftone", HalftoneObject, kHalftoneListRows}, {"FormGridSet", GridObject, kGridPixelRows},
@@ -177,7 +187,8 @@ TApplied TranslateUntabled(const char* formName) {
 
 std::span<const char* const> UntabledDialogNames() {
   static const char* const names[] = {"MainForm",         "AboutBox",          "FormFilterChromaticAbe",
-                                      "FormNombreAdjust", "FormGradEditName",  "FormNew",
+                                      "FormNombreAdjust", "FormGradEditName",  "FormGradEdit",
+                                      "FormShortcut",     "FormNew",
                                       "FormPageAdd",      "FormLayerHalftone", "FormGridSet",
                                       "FormObjectText"};
   return names;

@@ -90,7 +90,9 @@ class CDizovViewObject {
   // halftone when it has one. Needs no panel: the layer halftone dialog previews with it.
   static void DrawHalftonePreview(CImage32* image, int x, int y, int w, int h,
                                   const CDizovLayer* layer);
-  // The band titles: "Halftone / XLine (60L)", "Binarization Setting (60L)" and their kin.
+  // The band titles in the interface language: "Histogram (RGB)" of band 1, "Halftone / XLine
+  // (60L)", "Binarization Setting (60L)" and their kin.
+  static std::wstring HistogramTitle(int band);
   static std::wstring HalftoneTitle(const CDizovLayer& layer);
   static std::wstring BinarizationTitle(const CDither* dither);
   // The image at (0, y + 5) over a checkerboard; 16- and 8-bit images as black coverage.

@@ -33,6 +33,15 @@ constexpr int kRasterStripPlain = 16;  // the white strip under a screened band'
 
 TBpp32 RasterText() { return CDizov::DarkMode() ? kListWhite : kListBlack; }
 
+// The band titles' words in the interface language: Japanese, English, Chinese.
+std::wstring RasterWords(const wchar_t* japanese, const wchar_t* english, const wchar_t* chinese) {
+  switch (SLocale()) {
+    case SLOCALE_ENGLISH: return english;
+    case SLOCALE_CHINESE: return chinese;
+    default: return japanese;
+  }
+}
+
 void RasterTitle(CImage32& image, const std::wstring& text, int x, int y, int size,
                  TBpp32 colour) {
   ListText(image, text, x, y, size, false, colour);
@@ -243,22 +252,23 @@ void CDizovViewObject::DrawHistogramBand(const CDizovLayer& layer, int band) {
   }
   panel_.DrawYLine(W / 2, top, top + K / 2, kRasterBlue, 32);
   DrawBandFrame(band);
-  if (band == 0) {
-    RasterTitle(panel_, L"Histogram", 3, top + 3, 11, RasterText());
-  } else {
-    RasterTitle(panel_, L"Histogram (RGB)", 3, top + 3, 11, kListWhite);
-  }
+  RasterTitle(panel_, HistogramTitle(band), 3, top + 3, 11, band == 0 ? RasterText() : kListWhite);
   const int value = layer.Type() == LAYER_8BPP ? band8_ : band32_;
   if (value == band) DrawRedFrame(band);
 }
 
+std::wstring CDizovViewObject::HistogramTitle(int band) {
+  return band == 0 ? RasterWords(L"ヒストグラム", L"Histogram", L"直方图")
+                   : RasterWords(L"ヒストグラム (RGB)", L"Histogram (RGB)", L"直方图 (RGB)");
+}
+
 std::wstring CDizovViewObject::HalftoneTitle(const CDizovLayer& layer) {
-  std::wstring title = L"Halftone";
+  std::wstring title = RasterWords(L"ハーフトーン", L"Halftone", L"网点");
   switch (layer.HalftoneType()) {
-    case HALFTONE_CIRCLE: title += L" / Circle ("; break;
-    case HALFTONE_XLINE: title += L" / XLine ("; break;
-    case HALFTONE_YLINE: title += L" / YLine ("; break;
-    default: return title + L" / None";
+    case HALFTONE_CIRCLE: title += RasterWords(L" / 網点 (", L" / Circle (", L" / 圆点 ("); break;
+    case HALFTONE_XLINE: title += RasterWords(L" / 横ライン (", L" / XLine (", L" / 横线 ("); break;
+    case HALFTONE_YLINE: title += RasterWords(L" / 縦ライン (", L" / YLine (", L" / 竖线 ("); break;
+    default: return title + RasterWords(L" / なし", L" / None", L" / 无");
   }
   return title + IntToStringN(layer.HalftoneLine()) + L"L)";
 }

@@ -107,6 +107,26 @@ inline bool HasCjk(const QString& text) {
   return false;
 }
 
+// The texts the windows put on their controls while they run, in the language of the run
+// (kelm::SLocale()), and the engine's messages in the language given.
+inline std::set<QString> RunTimeTexts(int language) {
+  std::set<QString> texts;
+  for (const auto& [name, table] : RunTimeTables()) {
+    for (int row = 0; row <= 600; ++row) {
+      const std::wstring text = table(row);
+      if (!text.empty()) texts.insert(QString::fromStdWString(text));
+    }
+  }
+  for (int id = 0; id < kelm::kDizovStringCount; ++id) {
+    const auto message = kelm::TDizovString(id);
+    const std::wstring text = language == kelm::SLOCALE_ENGLISH   ? kelm::S_EN(message)
+                              : language == kelm::SLOCALE_CHINESE ? kelm::S_CH(message)
+                                                                  : kelm::S_JPN(message);
+    texts.insert(QString::fromStdWString(text));
+  }
+  return texts;
+}
+
 // Every text of the language (kelm::SLOCALE_*): the translation tables' (English or Chinese),
 // the run-time tables' and the engine's messages. The caller has made the forms in that language.
 inline std::set<QString> LanguageTexts(int language) {
@@ -125,19 +145,7 @@ inline std::set<QString> LanguageTexts(int language) {
     }
   }
   texts.insert(translation::AAStr());
-  for (const auto& [name, table] : RunTimeTables()) {
-    for (int row = 0; row <= 600; ++row) {
-      const std::wstring text = table(row);
-      if (!text.empty()) texts.insert(QString::fromStdWString(text));
-    }
-  }
-  for (int id = 0; id < kelm::kDizovStringCount; ++id) {
-    const auto message = kelm::TDizovString(id);
-    const std::wstring text = language == kelm::SLOCALE_ENGLISH   ? kelm::S_EN(message)
-                              : language == kelm::SLOCALE_CHINESE ? kelm::S_CH(message)
-                                                                  : kelm::S_JPN(message);
-    texts.insert(QString::fromStdWString(text));
-  }
+  texts.merge(RunTimeTexts(language));
   return texts;
 }
 

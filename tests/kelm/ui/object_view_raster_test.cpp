@@ -4,7 +4,9 @@
 
 #include <QDir>
 
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dizov/model/dizov_system.h"
@@ -99,25 +101,47 @@ TEST(ObjectRaster, TheMarkedBandIsFramedInRed) {
   EXPECT_EQ(Px(d64.panel.Panel(), 1, kRasK + 30), before) << "64-bit layers are never marked";
 }
 
-TEST(ObjectRaster, Titles) {
-  SetSLocale(SLOCALE_ENGLISH);
+// Every band title reads the interface language; English keeps the words the panel was designed
+// with.
+TEST(ObjectRaster, TitlesReadTheInterfaceLanguage) {
   struct TitleCase {
-    THalftoneType type;
-    int lines;
-    std::wstring title;
+    int language;
+    const wchar_t* histogram;
+    const wchar_t* histogramRGB;
+    const wchar_t* none;
+    const wchar_t* xline45;
+    const wchar_t* circle60;
+    const wchar_t* yline85;
+    const wchar_t* binarization60;
   };
-  for (const TitleCase& c : std::vector<TitleCase>{{HALFTONE_NONE, 60, L"Halftone / None"},
-                                                   {HALFTONE_XLINE, 60, L"Halftone / XLine (60L)"},
-                                                   {HALFTONE_CIRCLE, 45, L"Halftone / Circle (45L)"},
-                                                   {HALFTONE_YLINE, 85, L"Halftone / YLine (85L)"}}) {
-    RasterDoc d(LAYER_8BPP);
-    d.Layer()->SetHalftone(c.type, c.lines, true);
-    EXPECT_EQ(CDizovViewObject::HalftoneTitle(*d.Layer()), c.title);
+  const TitleCase cases[] = {
+      {SLOCALE_ENGLISH, L"Histogram", L"Histogram (RGB)", L"Halftone / None", L"Halftone / XLine (45L)",
+       L"Halftone / Circle (60L)", L"Halftone / YLine (85L)", L"Binarization Setting (60L)"},
+      {SLOCALE_JAPANESE, L"ヒストグラム", L"ヒストグラム (RGB)", L"ハーフトーン / なし",
+       L"ハーフトーン / 横ライン (45L)", L"ハーフトーン / 網点 (60L)", L"ハーフトーン / 縦ライン (85L)",
+       L"二値化設定 (60L)"},
+      {SLOCALE_CHINESE, L"直方图", L"直方图 (RGB)", L"网点 / 无", L"网点 / 横线 (45L)", L"网点 / 圆点 (60L)",
+       L"网点 / 竖线 (85L)", L"二值化设置 (60L)"},
+  };
+  RasterDoc d(LAYER_8BPP);  // before the language: the engine fixture sets English
+  for (const TitleCase& c : cases) {
+    SCOPED_TRACE(c.language);
+    SetSLocale(c.language);
+    EXPECT_EQ(CDizovViewObject::HistogramTitle(0), c.histogram);
+    EXPECT_EQ(CDizovViewObject::HistogramTitle(1), c.histogramRGB);
+    const std::pair<THalftoneType, int> screens[] = {
+        {HALFTONE_NONE, 60}, {HALFTONE_XLINE, 45}, {HALFTONE_CIRCLE, 60}, {HALFTONE_YLINE, 85}};
+    const wchar_t* const halftone[] = {c.none, c.xline45, c.circle60, c.yline85};
+    for (size_t i = 0; i < std::size(screens); ++i) {
+      d.Layer()->SetHalftone(screens[i].first, screens[i].second, true);
+      EXPECT_EQ(CDizovViewObject::HalftoneTitle(*d.Layer()), halftone[i]);
+    }
+    CDither dither;
+    EXPECT_EQ(CDizovViewObject::BinarizationTitle(&dither), c.binarization60);
+    dither.SetType(DITHER_ORDER);
+    EXPECT_EQ(CDizovViewObject::BinarizationTitle(&dither) + L" (60L)", c.binarization60);
   }
-  CDither dither;
-  EXPECT_EQ(CDizovViewObject::BinarizationTitle(&dither), L"Binarization Setting (60L)");
-  dither.SetType(DITHER_ORDER);
-  EXPECT_EQ(CDizovViewObject::BinarizationTitle(&dither), L"Binarization Setting");
+  SetSLocale(SLOCALE_ENGLISH);
 }
 
 // Band 2 of an 8-bit layer: without a screen the plain ramp, white to black across; with one,
