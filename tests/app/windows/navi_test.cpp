@@ -288,6 +288,35 @@ TEST_F(Navigator, ASaveLeavesThePictureShowingTheDocument) {
   }
 }
 
+// A file opened (from the command line, the file menu or the recent list) shows in the
+// navigator at once, not only after its first edit.
+TEST_F(Navigator, AnOpenedFileShowsAtOnce) {
+  const QString path = xdg_->Root() + QStringLiteral("/navi_open.vlp");
+  {
+    TMDIChild* w = NewDoc(400, 300);
+    ASSERT_NE(w, nullptr);
+    NaviPaintLeftHalf(w);
+    shim::Dialogs::Push([path](shim::DialogRequest& r) {
+      r.fileName = path;
+      return 1;
+    });
+    MainForm->ActionFileSaveAs->trigger();
+    ASSERT_EQ(w->ac->Data()->Undo()->changeCount, 0);
+    CloseAll();
+  }
+  ASSERT_TRUE(MainForm->OpenProject(path.toStdWString(), false, false));
+  TMDIChild* w = MainForm->AC();
+  ASSERT_NE(w, nullptr);
+  QTest::qWait(100);
+  const QImage shot = NaviShot();
+  int ox = 0, oy = 0;
+  FormNavi->Navi.NaviImgPos(w->ac->View(), &ox, &oy);
+  const kelm::CImage32* t = w->ac->Core()->previewCache.get();
+  ASSERT_GT(t->Width(), 20);
+  EXPECT_EQ(shot.pixel(ox + t->Width() / 4, oy + t->Height() / 2), 0xFF2040A0u) << "the painted half";
+  CloseAll();
+}
+
 TEST_F(Navigator, DefaultPlaceAndSizeByMagnification) {
   for (double mag : {1.0, 1.5, 2.0}) {
     SCOPED_TRACE(mag);
