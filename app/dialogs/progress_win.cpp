@@ -10,8 +10,8 @@
 #include <cmath>
 #include <climits>
 
+#include "app/dialogs/progress_gate.h"
 #include "app/frame/main_form.h"
-#include "dizov/command/filter_frame.h"
 #include "dizov/model/message_text.h"
 #include "kelm/base/progress_hooks.h"
 #include "kelm/base/sys.h"
@@ -117,9 +117,7 @@ bool TFormProgress::Report(const kelm::CCallbackInfo& info) {
     const QString text = QString::fromStdWString(StatusText(info, elapsed / 1000));
     if (StatusBar->currentMessage() != text) StatusBar->showMessage(text);
     repaint();
-    // A filter holds the input mutex while it reports; a canvas repaint among the pending
-    // messages would wait for it on this very thread.
-    if (!kelm::filter_frame::InputHeldHere()) ProcessMessages();
+    ProcessProgressMessages(this);
   }
   return true;
 }

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "app/dialogs/progress_gate.h"
 #include "app/frame/form_registry.h"
 #include "app/frame/main_form.h"
 #include "app/translation/main_text.h"
-#include "dizov/command/filter_frame.h"
 #include "dizov/engine/engine.h"
 #include "dizov/engine/engine_cms.h"
 #include "dizov/input/corvan_canvas.h"
@@ -257,14 +257,14 @@ void BeforeProgressFunc(bool allow_cancel) {
 
 void AfterProgressFunc() {
   if (FormProgress != nullptr) FormProgress->hide();
+  // At the outermost end only: a nested operation's caller may still hold the input.
+  if (kelm::ProgressDepth() <= 1) ReleaseProgressMessages();
 }
 
 void DisableCancelProgressFunc() {
   if (FormProgress == nullptr || !FormProgress->isVisible()) return;
   FormProgress->BitBtnCancel->setEnabled(false);
-  // As in the progress report: an operation holding the input mutex must not meet a canvas
-  // repaint or another click here.
-  if (!kelm::filter_frame::InputHeldHere()) ProcessMessages();
+  ProcessProgressMessages(FormProgress);
 }
 
 // ---- Services for other windows ----

@@ -6,6 +6,7 @@
 #include "dizov/command/fill_bucket_engine.h"
 #include "dizov/command/fill_coverage.h"
 #include "dizov/command/filter_frame.h"
+#include "dizov/command/reported_canvas_rows.h"
 #include "dizov/diag/bench_counter.h"
 #include "dizov/engine/engine.h"
 #include "dizov/input/event.h"
@@ -33,9 +34,9 @@ using T32 = CImageTile<CImage32, 128>;
 using T64 = CImageTile<CImage64, 128>;
 
 // Ends the progress bracket on every way out. The fill runs inside the canvas's input handling,
-// which holds the input mutex: its progress window must not handle the messages waiting
-// meanwhile (a canvas repaint would wait for that mutex on this thread, a click would start a
-// fill inside this one).
+// which holds the input mutex: its progress window handles only its own messages meanwhile (its
+// Cancel button), the others wait (a canvas repaint would wait for that mutex on this thread, a
+// click would start a fill inside this one).
 class CBucketProgress {
  public:
   CBucketProgress() { BeforeProgress(true); }
@@ -142,13 +143,16 @@ void EventFillBucket(CDizovEvent* ev, int x, int y, TBpp32 colour, T8* accumulat
     T8 mask;
     if (!mask.Resize(e->Width(), e->Height())) return;
     bool filled = false;
+    CReportedCanvasRows rows(*e, DizovCallback());
     {
-      CEngineRowCacheGuard rows(e);
+      CEngineRowCacheGuard cache(e);
       DizovBench()->Begin(BENCH_BUCKET_FLD2);
-      filled = CFillBucketFast<CDizovEngine, T8>::_FillBucket(
-          *e, mask, x, y, TBpp8{255}, tolerance, false, clip, nullptr);
+      filled = CFillBucketFast<CReportedCanvasRows, T8>::_FillBucket(
+          rows, mask, x, y, TBpp8{255}, tolerance, false, clip, nullptr);
       DizovBench()->End(BENCH_BUCKET_FLD2);
     }
+    // Cancelled: nothing is painted, and nothing counts as filled for the drag.
+    if (rows.Cancelled()) return;
     DisableCancelProgress();
     if (filled) CDizovBucket::FillLayer(ev, mask, colour, layer);
     // Also after a failed fill: the mask is then empty or partial, as the tool expects.

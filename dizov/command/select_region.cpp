@@ -7,6 +7,7 @@
 #include "dizov/command/dizov_wand_leak.h"
 #include "dizov/command/fill_bucket_engine.h"
 #include "dizov/command/filter_frame.h"
+#include "dizov/command/reported_canvas_rows.h"
 #include "dizov/command/select_commands.h"
 #include "dizov/command/select_frame.h"
 #include "dizov/engine/engine_raster.h"
@@ -154,7 +155,7 @@ namespace {
 
 // Holds the busy flag and the progress bracket for the wand and the colour selection, and
 // closes both on every way out. Both run inside the canvas's input handling, which holds the
-// input mutex: the progress window must not handle the messages waiting meanwhile.
+// input mutex: the progress window handles only its own messages meanwhile, the others wait.
 class CRegionRun {
  public:
   CRegionRun(CDizovEvent* ev, bool progress) : ev_(ev), progress_(progress) {
@@ -175,7 +176,9 @@ class CRegionRun {
 };
 
 // The canvas flood (reference 0, or 2 with the composite limited to the reference layers).
-bool WandCanvas(CDizovEvent* ev, const CSelectTarget& t, int x, int y, TRegion& region) {
+// *cancelled: the user stopped it through the progress callback.
+bool WandCanvas(CDizovEvent* ev, const CSelectTarget& t, int x, int y, TRegion& region,
+                TProgressCallback callback, bool* cancelled) {
   CDizovEngine* e = t.engine;
   const CDizovControl* control = ev->control;
   if (!region.Resize(e->Width(), e->Height())) return false;
@@ -189,8 +192,11 @@ bool WandCanvas(CDizovEvent* ev, const CSelectTarget& t, int x, int y, TRegion& 
     return CDizovWandLeak::GetCanvas(ev, x, y, region, selectionRef);
   }
   CEngineRowCacheGuard guard(e);
-  return CFillBucketFast<CDizovEngine, TRegion>::_FillBucket(
-      *e, region, x, y, TBpp8{255}, control->selectWandTole, selectionRef, nullptr, nullptr);
+  CReportedCanvasRows rows(*e, callback);
+  const bool found = CFillBucketFast<CReportedCanvasRows, TRegion>::_FillBucket(
+      rows, region, x, y, TBpp8{255}, control->selectWandTole, selectionRef, nullptr, nullptr);
+  *cancelled = rows.Cancelled();
+  return found;
 }
 
 template <class Img>
@@ -267,8 +273,10 @@ void EventSelectWand(CDizovEvent* ev, int x, int y, int op, int amount,
       saved = t.engine->GetLayerProperties();
       t.engine->BeforeReferenceRasterize();
     }
-    found = WandCanvas(ev, t, x, y, region);
+    bool cancelled = false;
+    found = WandCanvas(ev, t, x, y, region, callback, &cancelled);
     if (reference == 2) t.engine->SetLayerProperties(saved);
+    if (cancelled) return;
   } else if (reference == 1) {
     ox = layer->OpOfsX(), oy = layer->OpOfsY();
     found = WandLayer(ev, t.engine, layer, x - ox, y - oy, region);

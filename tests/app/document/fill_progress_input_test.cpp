@@ -2,8 +2,12 @@
 // holds the input mutex, and reports its progress on this thread. Once its progress window shows,
 // the messages queued meanwhile (a repaint of the canvas, a second click) must wait until it is
 // done: a repaint handled inside a report would wait for the mutex on its own thread for ever,
-// and the click would start a second fill inside the first.
+// and the click would start a second fill inside the first. The progress window's own messages
+// still run, so that its Cancel button and Esc stop the operation.
+#include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTest>
 #include <QWindow>
 
@@ -11,10 +15,14 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "app/dialogs/progress_win.h"
+#include "app/windows/layer/form_layer.h"
 #include "app/windows/control/form_control.h"
 #include "dizov/model/dizov_control.h"
 #include "dizov/model/dizov_tool.h"
@@ -23,6 +31,7 @@
 #include "kelm/base/progress_hooks.h"
 #include "kelm/base/sys.h"
 #include "tests/app/mdi_child_fixture.h"
+#include "tests/support/pixel_dump.h"
 
 namespace app_test {
 namespace {
@@ -34,9 +43,16 @@ uint64_t SteppingTick() {
   return now += 250;
 }
 
+// The progress window, its controls and its window-system window: what may run inside a fill.
+bool ProgressWindowOwns(const QObject* o) {
+  if (o->isWindowType()) return o == FormProgress->windowHandle();
+  const auto* w = qobject_cast<const QWidget*>(o);
+  return w != nullptr && w->window() == FormProgress;
+}
+
 // While an operation's progress bracket is open: notes that its progress window showed, and
-// counts and drops every canvas paint, click and timer that reaches the event loop. Dropped, so
-// that the fault shows as a count instead of a hang.
+// counts and drops every canvas paint, click and timer that reaches the event loop, but for the
+// progress window's own. Dropped, so that the fault shows as a count instead of a hang.
 class WhileBusy : public QObject {
  public:
   explicit WhileBusy(QWidget* canvas) : canvas_(canvas) { qApp->installEventFilter(this); }
@@ -44,18 +60,28 @@ class WhileBusy : public QObject {
 
   bool progressShown = false;
   int paints = 0, clicks = 0, timers = 0;
-  int canvasPresses = 0;  // outside the bracket
+  int canvasPresses = 0;    // outside the bracket
+  int paintsAfterShown = 0;  // canvas paints outside the bracket once the window has shown
+  std::function<void()> whenShown;           // at each show of the progress window
+  std::function<void()> atCanvasPress;       // before each canvas press outside the bracket
 
  protected:
   bool eventFilter(QObject* o, QEvent* e) override {
     if (kelm::ProgressDepth() == 0) {
-      if (o == canvas_ && e->type() == QEvent::MouseButtonPress) ++canvasPresses;
+      if (o == canvas_ && e->type() == QEvent::MouseButtonPress) {
+        ++canvasPresses;
+        if (atCanvasPress) atCanvasPress();
+      }
+      if (o == canvas_ && e->type() == QEvent::Paint && progressShown) ++paintsAfterShown;
       return false;
     }
+    if (e->type() == QEvent::Show && o == FormProgress) {
+      progressShown = true;
+      if (whenShown) whenShown();
+      return false;
+    }
+    if (ProgressWindowOwns(o)) return false;
     switch (e->type()) {
-      case QEvent::Show:
-        if (o == FormProgress) progressShown = true;
-        return false;
       case QEvent::Paint:
         if (o != canvas_) return false;
         ++paints;
@@ -116,12 +142,46 @@ class FillProgressInput : public MdiFixture {
     MdiFixture::TearDown();
   }
 
+  // A large page with a dot every 16 pixels: the wand finds all but the dots, and growing that
+  // covers the page.
+  static TMDIChild* DottedPage() {
+    TMDIChild* w = NewDoc(2400, 2400);
+    if (w == nullptr) return nullptr;
+    {
+      std::lock_guard<std::mutex> input(kelm::CorvanCanvas::InputMutex());
+      kelm::CDizovLayer* l = w->ac->Core()->ActiveLayer();
+      if (l == nullptr) return nullptr;
+      for (int y = 8; y < 2400; y += 16)
+        for (int x = 8; x < 2400; x += 16) l->img32.PixelSet(x, y, kelm::TBpp32::FromValue(0xFF000000u));
+      l->OnUpdate();
+    }
+    w->UpdateViewDirty();
+    return w;
+  }
+
+  // The wand grows what it found by 12 pixels, a pass that reports its progress, as its tool
+  // option says: the option reaches the tools at the tool window's next update tick (every
+  // 250 ms), later on a loaded machine.
+  static bool WandGrowsBy12() {
+    FormControl->UpDownWandExtend->SetPosition(12);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    do {
+      QTest::qWait(10);
+    } while (kelm::AM()->control->selectWandExtend != 12 && std::chrono::steady_clock::now() < until);
+    return kelm::AM()->control->selectWandExtend == 12;
+  }
+
+  // The middle of the canvas in the frame's window.
+  static QPoint CanvasMiddle(TMDIChild* w) {
+    return w->Canvas->mapTo(MainForm, QPoint(w->Canvas->width() / 2, w->Canvas->height() / 2));
+  }
+
  private:
   kelm::TTickSource oldTick_ = nullptr;
   int savedExtend_ = 0;
 };
 
-// A click as the window system queues it for the frame's window.
+// A click as the window system queues it for a window.
 void PostClick(QWindow* window, QPoint at) {
   const QPointF local(at), global(window->mapToGlobal(at));
   QCoreApplication::postEvent(window, new QMouseEvent(QEvent::MouseButtonPress, local, global, Qt::LeftButton,
@@ -130,64 +190,174 @@ void PostClick(QWindow* window, QPoint at) {
                                                       Qt::NoButton, Qt::NoModifier));
 }
 
-TEST_F(FillProgressInput, QueuedRepaintAndClickWaitForTheFill) {
-  const struct {
-    const char* name;
-    void (*tool)();
-    bool reports;  // the operation reports progress, so its window shows
-  } cases[] = {
-      // The wand grows what it found by a few pixels, a pass that reports its progress.
-      {"magic wand", [] { kelm::AM()->tool->SetSelectWand(); }, true},
-      {"bucket fill", [] { kelm::AM()->tool->SetFillBucket(); }, false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    TMDIChild* w = NewDoc(2400, 2400);
+// Alt tapped as the window system queues it for a window: in a document the frame's hook hands
+// its release to the canvas, whose input the running operation holds on this thread.
+void PostAltTap(QWindow* window) {
+  QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier));
+  QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier));
+}
+
+// The tools whose click runs a flood with its progress window.
+struct FillTool {
+  const char* name;
+  void (*select)();
+};
+const FillTool kFillTools[] = {
+    // The wand's flood, and its growth by a few pixels, report their progress.
+    {"magic wand", [] { kelm::AM()->tool->SetSelectWand(); }},
+    // The bucket's flood over the merged canvas reports its progress.
+    {"bucket fill", [] { kelm::AM()->tool->SetFillBucket(); }},
+};
+
+// A click, a repaint and a close request queued while a flood runs wait for its end; keys typed
+// into its progress window reach that window alone.
+TEST_F(FillProgressInput, QueuedRepaintClickAndCloseWaitForTheFill) {
+  QWindow* layers = FormLayer->windowHandle();
+  ASSERT_NE(layers, nullptr);
+  ASSERT_TRUE(FormLayer->isVisible());
+  for (const FillTool& tool : kFillTools) {
+    SCOPED_TRACE(tool.name);
+    TMDIChild* w = DottedPage();
     ASSERT_NE(w, nullptr);
-    {
-      // A dot every 16 pixels: the wand finds all but the dots, and growing that covers the page.
-      std::lock_guard<std::mutex> input(kelm::CorvanCanvas::InputMutex());
-      kelm::CDizovLayer* l = w->ac->Core()->ActiveLayer();
-      ASSERT_NE(l, nullptr);
-      for (int y = 8; y < 2400; y += 16)
-        for (int x = 8; x < 2400; x += 16) l->img32.PixelSet(x, y, kelm::TBpp32::FromValue(0xFF000000u));
-      l->OnUpdate();
-    }
-    w->UpdateViewDirty();
-    c.tool();
-    // The wand grows what it found by 12 pixels, as its tool option says: the option reaches
-    // the tools at the tool window's next update tick (every 250 ms), later on a loaded machine.
-    FormControl->UpDownWandExtend->SetPosition(12);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    do {
-      QTest::qWait(10);
-    } while (kelm::AM()->control->selectWandExtend != 12 && std::chrono::steady_clock::now() < until);
-    ASSERT_EQ(kelm::AM()->control->selectWandExtend, 12);
+    tool.select();
+    ASSERT_TRUE(WandGrowsBy12());
     QWindow* top = MainForm->windowHandle();
     ASSERT_NE(top, nullptr);
-    const QPoint at = w->Canvas->mapTo(MainForm, QPoint(w->Canvas->width() / 2, w->Canvas->height() / 2));
+    const QPoint at = CanvasMiddle(w);
     const kelm::CDizovUndo* undo = w->ac->Data()->Undo();
     const int before = undo->count;
+    bool layersShownAfterTheFill = false;
     {
-      Watchdog dog(180);
+      Watchdog dog(60);
       WhileBusy busy(w->Canvas);
+      int shows = 0;
+      busy.whenShown = [&] {
+        if (++shows != 1) return;  // the queued click's operation runs undisturbed
+        // Typed into the progress window, which has no use for it: it must not reach the canvas.
+        PostAltTap(FormProgress->windowHandle());
+        // The window system's request to close a tool window.
+        QCoreApplication::postEvent(layers, new QCloseEvent);
+      };
+      busy.atCanvasPress = [&] {
+        if (busy.canvasPresses == 2) layersShownAfterTheFill = FormLayer->isVisible();
+      };
       // Queued before the click, so that they wait in the loop while it runs.
       w->Canvas->update();
       PostClick(top, at);
       QTest::mouseClick(top, Qt::LeftButton, Qt::NoModifier, at);
       QCoreApplication::processEvents();
-      if (c.reports) {
-        EXPECT_TRUE(busy.progressShown) << "the operation was over before its window showed";
-      }
+      EXPECT_TRUE(busy.progressShown) << "the operation was over before its window showed";
       EXPECT_EQ(busy.paints, 0) << "the canvas painted while the operation held its lock";
       EXPECT_EQ(busy.clicks, 0) << "a click reached the window inside the operation";
       EXPECT_EQ(busy.timers, 0) << "timers ran inside the operation";
       // The queued click came afterwards.
       EXPECT_EQ(busy.canvasPresses, 2);
     }
+    EXPECT_TRUE(layersShownAfterTheFill) << "the tool window closed inside the operation";
+    EXPECT_FALSE(FormLayer->isVisible()) << "the close request was lost";
     EXPECT_GT(undo->count, before);
     EXPECT_FALSE(FormProgress->isVisible());
+    FormLayer->show();
     CloseAll();
+  }
+}
+
+// Esc as the window system queues it for a window.
+void PostFillCancelKey(QWindow* window) {
+  QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+  QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
+}
+
+// The document as far as an operation that stops may leave it: undo steps, selection, pixels.
+struct FillCancelState {
+  int undoSteps = 0;
+  std::vector<uint64_t> selection, pixels;
+  bool operator==(const FillCancelState&) const = default;
+};
+
+FillCancelState FillCancelStateOf(TMDIChild* w) {
+  kelm::CDizovEngine* e = w->ac->Core();
+  return {w->ac->Data()->Undo()->count, kelm::pixel_dump::Values(e->CurrentSelect()->mask),
+          kelm::pixel_dump::Values(e->ActiveLayer()->img32)};
+}
+
+// A Cancel click or Esc reaches the progress window of a running wand or bucket fill through its
+// window-system window: the operation stops without an undo step, the selection and the pixels
+// stay as they were, and a canvas click and repaint queued meanwhile run once it has ended. The
+// queued click starts the next operation, which is not taken for cancelled: it selects or fills.
+TEST_F(FillProgressInput, CancelInItsWindowStopsTheFillAndQueuedInputWaits) {
+  const struct {
+    const char* name;
+    void (*cancel)(QWindow* progress);
+  } cancels[] = {
+      {"Cancel clicked",
+       [](QWindow* progress) {
+         const QPushButton* b = FormProgress->BitBtnCancel;
+         PostClick(progress, b->mapTo(FormProgress, b->rect().center()));
+       }},
+      {"Esc pressed", [](QWindow* progress) { PostFillCancelKey(progress); }},
+  };
+  for (const FillTool& tool : kFillTools) {
+    for (const auto& c : cancels) {
+      SCOPED_TRACE(std::string(tool.name) + ", " + c.name);
+      TMDIChild* w = DottedPage();
+      ASSERT_NE(w, nullptr);
+      tool.select();
+      ASSERT_TRUE(WandGrowsBy12());
+      const bool wand = kelm::AM()->tool->IsSelectWand();
+      if (wand) {
+        // A selection already there, away from the click: the cancelled wand must leave it. (The
+        // bucket fills only inside a selection: it gets none.)
+        std::lock_guard<std::mutex> input(kelm::CorvanCanvas::InputMutex());
+        kelm::CDizovSelect* s = w->ac->Core()->CurrentSelect();
+        for (int y = 0; y < 40; ++y)
+          for (int x = 0; x < 40; ++x) s->mask.PixelSet(x, y, kelm::TBpp8{255});
+      }
+      QWindow* top = MainForm->windowHandle();
+      ASSERT_NE(top, nullptr);
+      const QPoint at = CanvasMiddle(w);
+      const FillCancelState before = FillCancelStateOf(w);
+      FillCancelState whenTheNextClickCame;
+      {
+        Watchdog dog(60);
+        WhileBusy busy(w->Canvas);
+        int shows = 0;
+        bool cancelHandled = false;
+        busy.whenShown = [&] {
+          if (++shows != 1) return;  // the next operation runs to its end
+          QWindow* progress = FormProgress->windowHandle();
+          ASSERT_NE(progress, nullptr);
+          c.cancel(progress);
+          // Queued during the operation: they must wait for its end.
+          PostClick(top, at);
+          w->Canvas->update();
+        };
+        QObject::connect(FormProgress->BitBtnCancel, &QPushButton::clicked, &busy,
+                         [&] { cancelHandled = kelm::ProgressDepth() > 0; });
+        busy.atCanvasPress = [&] {
+          if (busy.canvasPresses == 2) whenTheNextClickCame = FillCancelStateOf(w);
+        };
+        QTest::mouseClick(top, Qt::LeftButton, Qt::NoModifier, at);
+        ASSERT_TRUE(WaitUntil([&] { return busy.canvasPresses == 2 && kelm::ProgressDepth() == 0; }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shows, 2) << "both operations show their progress window";
+        EXPECT_TRUE(cancelHandled) << "the progress window did not hear the cancel while the operation ran";
+        EXPECT_TRUE(whenTheNextClickCame == before) << "the cancelled operation changed the document";
+        EXPECT_EQ(busy.paints, 0) << "the canvas painted while the operation held its lock";
+        EXPECT_EQ(busy.clicks, 0) << "a click reached the frame inside the operation";
+        EXPECT_EQ(busy.timers, 0) << "timers ran inside the operation";
+        EXPECT_GT(busy.paintsAfterShown, 0) << "the repaint queued during the operation never came";
+      }
+      const FillCancelState after = FillCancelStateOf(w);
+      EXPECT_EQ(after.undoSteps, before.undoSteps + 1) << "the operation after a cancel recorded no step";
+      if (wand) {
+        EXPECT_NE(after.selection, before.selection) << "the wand after a cancel selected nothing";
+      } else {
+        EXPECT_NE(after.pixels, before.pixels) << "the bucket after a cancel filled nothing";
+      }
+      EXPECT_FALSE(FormProgress->isVisible());
+      CloseAll();
+    }
   }
 }
 
