@@ -56,6 +56,7 @@ class BucketCommand : public ::testing::Test {
     SetBeforeProgressCallback(nullptr);
     SetDisableCancelProgressCallback(nullptr);
     SetAfterProgressCallback(nullptr);
+    SetDizovCallback(nullptr);
   }
   TSysHooks saved_;
 };
@@ -256,6 +257,43 @@ TEST_F(BucketCommand, ProgressBracketAndSixteenBitCanvas) {
   EXPECT_EQ(d.Undo()->count, 0);
   EXPECT_EQ(accumulator.PixelGet(40, 40).v, 255);
   EXPECT_EQ(accumulator.PixelGet(10, 10).v, 0);
+}
+
+// The progress callback's answer while the flood reads the canvas: a cancel stops the fill
+// before anything is painted, recorded or or-ed into the accumulator, and the bracket closes
+// without switching cancelling off; going on fills as without a callback.
+bool gBucketGoOn = true;
+int gBucketReports = 0;
+
+TEST_F(BucketCommand, CancelWhileTheCanvasFloodsRecordsNothing) {
+  for (const bool goOn : {false, true}) {
+    SCOPED_TRACE(goOn ? "going on" : "cancelled");
+    AreaDoc d(kBucketW, kBucketH, {{LAYER_32BPP}, {LAYER_32BPP}});
+    BucketLineArt(d);
+    T8 accumulator;
+    accumulator.Resize(kBucketW, kBucketH);
+    gBucketGoOn = goOn;
+    gBucketReports = 0;
+    SetDizovCallback([](CCallbackInfo) {
+      ++gBucketReports;
+      return gBucketGoOn;
+    });
+    gBucketProgress.clear();
+    cmd::EventFillBucket(d.ev, 5, 5, kBucketRed, &accumulator);
+    SetDizovCallback(nullptr);
+    EXPECT_GT(gBucketReports, 0) << "the flood never reported";
+    if (goOn) {
+      EXPECT_EQ(gBucketProgress, (std::vector<std::string>{"before cancellable", "no cancel", "after"}));
+      EXPECT_EQ(d.Undo()->count, 1);
+      EXPECT_EQ(d.Active()->img32.PixelGet(5, 5).Value(), kBucketRed.Value());
+      EXPECT_EQ(accumulator.PixelGet(150, 110).v, 255);
+    } else {
+      EXPECT_EQ(gBucketProgress, (std::vector<std::string>{"before cancellable", "after"}));
+      EXPECT_EQ(d.Undo()->count, 0);
+      EXPECT_EQ(Painted(d.Active()), 0);
+      EXPECT_EQ(accumulator.ColoredRect(), NRECT());
+    }
+  }
 }
 
 // Calls along a drag leave the union of their areas in the accumulator; the transparent colour
