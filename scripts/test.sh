@@ -6,10 +6,11 @@
 # Essential tier, always: the whole suite built with the release flags of scripts/run.sh; every
 # test executable but the window tests (VELMIO_WINDOW_TESTS, top CMakeLists.txt) built with the
 # address and undefined-behaviour sanitizers and run; every fuzz target for a few thousand inputs.
-# Deep tier: the window tests under those sanitizers, the release tests that fit under valgrind
-# memcheck, and the multi-threaded tests alone under ThreadSanitizer. It runs where this process
-# may use at least 8 processors (affinity and CPU quota, as the job runner counts them), or with
-# --deep or VELMIO_DEEP=1; VELMIO_DEEP=0 leaves it out. A skipped deep stage is named at the end.
+# Deep tier: each header compiled on its own, the window tests under those sanitizers, the
+# release tests that fit under valgrind memcheck, and the multi-threaded tests alone under
+# ThreadSanitizer. It runs where this process may use at least 8 processors (affinity and CPU
+# quota, as the job runner counts them), or with --deep or VELMIO_DEEP=1; VELMIO_DEEP=0 leaves it
+# out. A skipped deep stage is named at the end.
 #
 # The compiler cache: where it already holds this project's objects (warm) the builds go through
 # ccache and the test files compile without their precompiled header, which would defeat reuse
@@ -162,6 +163,12 @@ phase "fuzz"
 
 skipped=()
 if [ "$deep" = 1 ]; then
+  # Each header on its own (cmake/velmio_header_check.cmake): the unity batches hide a header that
+  # leans on its includers' includes, which only a build with VELMIO_UNITY=OFF would show
+  # otherwise. A few CPU-minutes; a folder of its own, as it links nothing and builds no test.
+  BUILD_TARGETS=velmio_header_check build header-check "-O0" -DVELMIO_TESTS=OFF
+  phase "header check"
+
   # The window tests in the same sanitizer build: the rest of its targets.
   build asan "$SAN_FLAGS" -DVELMIO_SANITIZE=address,undefined
   phase "asan windows build"
@@ -187,7 +194,8 @@ if [ "$deep" = 1 ]; then
   run_ctest tsan -L threads
   phase "tsan tests"
 else
-  skipped=("the window tests under the address and undefined-behaviour sanitizers"
+  skipped=("each header compiled on its own"
+           "the window tests under the address and undefined-behaviour sanitizers"
            "valgrind memcheck" "ThreadSanitizer")
 fi
 

@@ -10,6 +10,7 @@
 
 #include "kelm/base/file.h"
 #include "kelm/format/psd_util.h"
+#include "kelm/image/img_1.h"
 #include "kelm/image/img_tile.h"
 #include "kelm/image/pixel_types.h"
 

@@ -34,11 +34,11 @@ CDizovViewGPU::CDizovViewGPU(CDizovView* view) : view(view) { Resize(kTile, kTil
 CDizovViewGPU::~CDizovViewGPU() = default;
 
 void CDizovViewGPU::Resize(int w, int h) {
-  slots.reset();
+  tileSlots.reset();
   byKey.clear();
   slotCount = (h / kTile * 4 + 4) * (w / kTile * 4 + 4);
   if (slotCount < 0) slotCount = 0;
-  slots = std::make_unique<Slot[]>(size_t(slotCount));
+  tileSlots = std::make_unique<Slot[]>(size_t(slotCount));
   emptyBits.assign((size_t(slotCount) + 63) / 64, ~uint64_t(0));
   if (slotCount % 64 != 0) emptyBits.back() = (uint64_t(1) << (slotCount % 64)) - 1;
   firstEmpty = slotCount > 0 ? 0 : -1;
@@ -51,7 +51,7 @@ int CDizovViewGPU::ScanEmpty(size_t from) const {
 }
 
 void CDizovViewGPU::Occupy(int i, int x, int y, double zoom) {
-  Slot& s = slots[i];
+  Slot& s = tileSlots[i];
   s.image = std::make_unique<CImage32>(kTile, kTile);
   s.zoom = zoom;
   s.rect = NRECT(x, y, Side(zoom), Side(zoom));
@@ -65,7 +65,7 @@ void CDizovViewGPU::Occupy(int i, int x, int y, double zoom) {
 }
 
 void CDizovViewGPU::Release(int i) {
-  Slot& s = slots[i];
+  Slot& s = tileSlots[i];
   if (!s.image) return;
   s.image.reset();
   auto [first, last] = byKey.equal_range(KeyOf(s.rect.x, s.rect.y, s.zoom));
@@ -91,12 +91,12 @@ void CDizovViewGPU::Clear(int x, int y, double zoom) {
   const int s = Side(zoom);
   const NRECT key(x, y, s, s);
   for (int i = 0; i < slotCount; ++i)
-    if (slots[i].image && Intersects(slots[i].rect, key)) Release(i);
+    if (tileSlots[i].image && Intersects(tileSlots[i].rect, key)) Release(i);
 }
 
 void CDizovViewGPU::ClearDelay() {
   for (int i = 0; i < slotCount; ++i)
-    if (slots[i].image) slots[i].dirty = NRECT(0, 0, slots[i].rect.width, slots[i].rect.height);
+    if (tileSlots[i].image) tileSlots[i].dirty = NRECT(0, 0, tileSlots[i].rect.width, tileSlots[i].rect.height);
 }
 
 bool CDizovViewGPU::HasDirtyTile() const { return DirtyTileNum() > 0; }
@@ -104,7 +104,7 @@ bool CDizovViewGPU::HasDirtyTile() const { return DirtyTileNum() > 0; }
 int CDizovViewGPU::DirtyTileNum() const {
   int n = 0;
   for (int i = 0; i < slotCount; ++i)
-    if (slots[i].image && !slots[i].dirty.IsNull()) ++n;
+    if (tileSlots[i].image && !tileSlots[i].dirty.IsNull()) ++n;
   return n;
 }
 
@@ -112,7 +112,7 @@ void CDizovViewGPU::FreeOldest() {
   if (FirstEmpty() >= 0) return;
   int oldest = -1;
   for (int i = 0; i < slotCount; ++i)
-    if (oldest < 0 || slots[i].stamp < slots[oldest].stamp) oldest = i;
+    if (oldest < 0 || tileSlots[i].stamp < tileSlots[oldest].stamp) oldest = i;
   if (oldest >= 0) Release(oldest);
 }
 
@@ -155,7 +155,7 @@ CImage32* CDizovViewGPU::Get(CDizovViewDraw* draw, int x, int y, int level, doub
   bool hit;
   const int i = Find(x, y, zoom, &hit);
   if (i < 0) return nullptr;
-  Slot& slot = slots[i];
+  Slot& slot = tileSlots[i];
   const NRECT part = PartOf(x, y, zoom, need);
   if (!hit) {
     if (noCreate) return nullptr;
@@ -177,12 +177,12 @@ CImage32* CDizovViewGPU::GetCached(int x, int y, int, double zoom, NRECT* drawn)
   if (i < 0) return nullptr;
   Touch(i);
   if (drawn != nullptr) {
-    const NRECT& d = slots[i].drawn;
+    const NRECT& d = tileSlots[i].drawn;
     *drawn = d.IsNull() ? NRECT()
                         : NRECT(int(d.x * zoom), int(d.y * zoom), int(d.width * zoom),
                                 int(d.height * zoom));
   }
-  return slots[i].image.get();
+  return tileSlots[i].image.get();
 }
 
 int CDizovViewGPU::Allocate(int x, int y, double zoom, const NRECT& need) {
@@ -195,15 +195,15 @@ int CDizovViewGPU::Allocate(int x, int y, double zoom, const NRECT& need) {
     Occupy(i, x, y, zoom);
   } else {
     Touch(i);
-    if (CleanFor(slots[i], part)) return -1;
+    if (CleanFor(tileSlots[i], part)) return -1;
   }
-  slots[i].want = part;
+  tileSlots[i].want = part;
   return i;
 }
 
 void CDizovViewGPU::DrawPart(CDizovViewDraw* draw, int index, const NRECT& d, int level,
                              double zoom, int slot) {
-  Slot& s = slots[index];
+  Slot& s = tileSlots[index];
   const NRECT part(s.rect.x + d.x, s.rect.y + d.y, d.width, d.height);
   const int px = int(d.x * zoom), py = int(d.y * zoom);
   const int w = int(d.width * zoom), h = int(d.height * zoom);
@@ -230,7 +230,7 @@ void CDizovViewGPU::DrawPart(CDizovViewDraw* draw, int index, const NRECT& d, in
 }
 
 void CDizovViewGPU::Update(CDizovViewDraw* draw, int index, int level, double zoom, int slot) {
-  Slot& s = slots[index];
+  Slot& s = tileSlots[index];
   const int side = Side(zoom);
   const NRECT key(s.rect.x, s.rect.y, side, side), whole(0, 0, side, side);
   const NRECT t = Target(s);
@@ -269,13 +269,13 @@ void CDizovViewGPU::Update(CDizovViewDraw* draw, int index, int level, double zo
 // The slot knows its square; x and y are those it was allocated for.
 void CDizovViewGPU::Rasterize(CDizovViewDraw* draw, int index, int, int, int level, double zoom,
                               int slot) {
-  if (index < 0 || index >= slotCount || !slots[index].image || draw == nullptr) return;
+  if (index < 0 || index >= slotCount || !tileSlots[index].image || draw == nullptr) return;
   Update(draw, index, level, zoom, slot);
 }
 
 NRECT CDizovViewGPU::FreshPart(int index, double zoom) const {
-  if (index < 0 || index >= slotCount || !slots[index].image) return NRECT();
-  const Slot& s = slots[index];
+  if (index < 0 || index >= slotCount || !tileSlots[index].image) return NRECT();
+  const Slot& s = tileSlots[index];
   const NRECT t = Target(s);
   if (!s.drawn.IsNull() && !s.dirty.Inside(&t)) return NRECT();
   return NRECT(int(t.x * zoom), int(t.y * zoom), int(t.width * zoom), int(t.height * zoom));
@@ -296,8 +296,8 @@ void CDizovViewGPU::RasterizeRows(CDizovViewDraw* draw, int index, int, int, int
 }
 
 void CDizovViewGPU::FinishRows(CDizovViewDraw* draw, int index, int x, int y, double zoom) {
-  if (index < 0 || index >= slotCount || !slots[index].image || draw == nullptr) return;
-  Slot& s = slots[index];
+  if (index < 0 || index >= slotCount || !tileSlots[index].image || draw == nullptr) return;
+  Slot& s = tileSlots[index];
   draw->FillCanvasOuter(s.image.get(), NRECT(x, y, Side(zoom), Side(zoom)), zoom);
   s.drawn = Target(s);
   s.dirty.SetNull();
@@ -309,7 +309,7 @@ void CDizovViewGPU::DirtPart(int x, int y, double zoom, const NRECT& part) {
   NRECT add = NRECT::And(&key, &part);
   add.Move(-x, -y);
   for (int i = 0; i < slotCount; ++i) {
-    Slot& slot = slots[i];
+    Slot& slot = tileSlots[i];
     if (!slot.image || !Intersects(slot.rect, key)) continue;
     if (slot.zoom != zoom)
       Release(i);
@@ -328,7 +328,7 @@ void CDizovViewGPU::Dirt(const NRECT& rect, double zoom) {
       const NRECT c = NRECT::And(&rect, &cell);
       if (c.width == s && c.height == s) {
         for (int i = 0; i < slotCount; ++i)
-          if (slots[i].image && Intersects(slots[i].rect, cell)) Release(i);
+          if (tileSlots[i].image && Intersects(tileSlots[i].rect, cell)) Release(i);
       } else {
         DirtPart(cx, cy, zoom, c);
       }
@@ -338,8 +338,8 @@ void CDizovViewGPU::Dirt(const NRECT& rect, double zoom) {
 double CDizovViewGPU::CacheMB() const {
   uint64_t bytes = 0;
   for (int i = 0; i < slotCount; ++i)
-    if (slots[i].image)
-      bytes += uint64_t(slots[i].image->Height()) * uint64_t(slots[i].image->BytesPerRow());
+    if (tileSlots[i].image)
+      bytes += uint64_t(tileSlots[i].image->Height()) * uint64_t(tileSlots[i].image->BytesPerRow());
   return double(bytes) / 1024 / 1024;
 }
 

@@ -97,10 +97,10 @@ class CDizovViewGPU {
   double MaxCacheMB() const;
 
   int SlotCount() const { return slotCount; }
-  const Slot* SlotAt(int i) const { return i >= 0 && i < slotCount ? &slots[i] : nullptr; }
+  const Slot* SlotAt(int i) const { return i >= 0 && i < slotCount ? &tileSlots[i] : nullptr; }
 
   CDizovView* view;  // not owned
-  std::unique_ptr<Slot[]> slots;
+  std::unique_ptr<Slot[]> tileSlots;
   int slotCount = 0;
   uint64_t useCounter = 0;
   // Filled and read by the view's update pipeline; the cache only releases them.
@@ -154,7 +154,7 @@ class CDizovViewGPU {
   int ScanEmpty(size_t from) const;
   void Occupy(int i, int x, int y, double zoom);
   void Release(int i);
-  void Touch(int i) { slots[i].stamp = ++useCounter; }
+  void Touch(int i) { tileSlots[i].stamp = ++useCounter; }
 
   std::unordered_multimap<Key, int32_t, KeyHash> byKey;
   std::vector<uint64_t> emptyBits;  // bit i: slot i is empty

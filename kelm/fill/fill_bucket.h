@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "kelm/base/rect.h"
+#include "kelm/fill/fill_bucket_result.h"
 #include "kelm/image/img_1.h"
 #include "kelm/image/img_16.h"
 #include "kelm/image/img_32.h"
@@ -34,16 +35,6 @@
 #include "kelm/image/pixel_types.h"
 
 namespace kelm {
-
-// What a fill reports besides its return value. The caller zeroes it; kernels only set flags
-// and add to counts.
-struct CBucketResult {
-  bool border = false;    // a filled pixel lies on the reference's frame (never a clip edge)
-  bool leak = false;      // the region met a pixel outside its allowed area (leak and lasso)
-  int32_t count = 0;      // pixels written by the span pass
-  int32_t bankCount = 0;  // pixels written by the second pass of FillBucketLassoLeak2
-  NRECT written;          // the lasso kernels grow it by the bounds of the pixels they write
-};
 
 void BucketPushSeed(std::vector<NPOS>& seeds, int x, int y);
 // Keeps a parallel list of flags beside the seeds.

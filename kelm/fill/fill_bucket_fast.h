@@ -1,4 +1,5 @@
-// The scan-line core shared by FillBucket and CFillBucketFast (included by fill_bucket.h).
+// The scan-line core shared by FillBucket and CFillBucketFast (included by fill_bucket.h, after
+// the rules and the wrapper it uses).
 #pragma once
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "kelm/base/rect.h"
+#include "kelm/fill/fill_bucket.h"
 #include "kelm/fill/fill_bucket_rows.h"
 #include "kelm/fill/fill_bucket_region.h"
 #include "kelm/fill/fill_bucket_runs.h"

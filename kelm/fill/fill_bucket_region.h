@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kelm/base/rect.h"
+#include "kelm/fill/fill_bucket_result.h"
 #include "kelm/fill/fill_bucket_runs.h"
 #include "kelm/image/pixel_types.h"
 

@@ -15,6 +15,12 @@
 #include <emmintrin.h>
 #endif
 
+namespace kelm {
+// Defined in fill_bucket.h; here the rules are only told apart by type.
+template <class P>
+class CBucketRule;
+}  // namespace kelm
+
 namespace kelm::bucket_detail {
 
 // Stored pixels [x0, x1) of a row at p (p[0] is pixel x0), or p null and every pixel of

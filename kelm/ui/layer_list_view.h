@@ -24,6 +24,7 @@
 #include "kelm/image/img_8.h"
 #include "kelm/image/img_view.h"
 #include "kelm/image/pixel_types.h"
+#include "kelm/pixel/blend_mode.h"
 #include "kelm/text/text_render.h"
 #include "kelm/text/text_render_cache.h"
 

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "kelm/image/img_view.h"
+#include "kelm/image/pixel_convert.h"
 #include "kelm/ui/color_palette.h"
 #include "kelm/ui/tone_curve_editor.h"
 #include "kelm/ui/track_bar.h"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "kelm/image/pixel_convert.h"
 #include "kelm/threed/camera3d.h"
 #include "kelm/threed/objects3d_list.h"
 #include "kelm/ui/dizov_ui.h"
