@@ -18,6 +18,7 @@
 #include "dizov/model/dizov_system.h"
 #include "dizov/view/view.h"
 #include "kelm/base/rect.h"
+#include "kelm/base/sys.h"
 #include "kelm/stroke/tablet.h"
 #include "platform/canvas_input_qt.h"
 #include "platform/view_widget.h"
@@ -51,8 +52,12 @@ void TMDIChild::RouteInput() {
   router_->onPointerCanceled = [](const char* line) {
     if (FormUserDebug != nullptr) FormUserDebug->Add(line);
   };
+  // Only a press with A held puts a floating layer move down first. Any other press leaves it,
+  // and an open liquify edit, to the tool: ending them here made every liquify stroke its own
+  // finished edit, which undo could not take apart stroke by stroke.
   router_->onBeforePress = [] {
-    if (MainForm != nullptr) MainForm->EndFloatingLayerMove(true);
+    constexpr uint16_t kVkA = 0x41;
+    if (MainForm != nullptr && kelm::IsKeydown(kVkA)) MainForm->EndFloatingLayerMove(true);
   };
   router_->onWheel = [this](int delta, double, double) {
     bool handled = false;

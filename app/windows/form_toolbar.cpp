@@ -326,7 +326,12 @@ void TFormToolbar::SetActiveTool(int index, bool automatic) {
   }
   if (MainForm != nullptr) MainForm->EndFloating();
   UpdateControlToolImage(index);
-  if (FormBrush != nullptr) FormBrush->ChangeMode();
+  if (FormBrush != nullptr) {
+    FormBrush->ChangeMode();
+    // The dot, stamp and liquify tools stroke with brushes of their own: the editing state takes
+    // the new tool's brush now, or the liquify tool would paint with the brush list's pen.
+    FormBrush->SetCurrentBrush(false);
+  }
   if (FormAlign != nullptr) FormAlign->UpdateSnapView(false);
   if (FormControl != nullptr) {
     FormControl->EnableDisable();

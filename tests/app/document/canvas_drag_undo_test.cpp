@@ -78,6 +78,8 @@ TEST_F(CanvasDragUndo, RectangleFillAndLayerMove) {
 
   kelm::AM()->tool->SetMove();
   FormControl->CheckBoxMoveUndo->setChecked(true);  // commit each drag
+  // The option reaches the tools at the tool window's next update tick.
+  ASSERT_TRUE(WaitUntil([] { return bool(kelm::AM()->control->moveUndo); }));
   before = Steps();
   Drag({At(20, 15), At(30, 20), At(35, 25)});
   ASSERT_EQ(Steps(), before + 1);

@@ -320,13 +320,15 @@ TEST_F(BrushControl, CallersReloadTheBrush) {
   EXPECT_EQ(FormBrushControl->panel.OpacityBar().Pos(0), 0.25);
   EXPECT_EQ(FormBrushControl->captionKind, 0);
 
-  // Another tool: its brush, and the text of the last kind.
+  // Another tool: its list's brush becomes current, so the sliders and the text show its size.
   FormBrush->eraserList[0].SetSize(123, true);
   FormBrush->eraserList[0].opacity = 0.5;
   FormBrushControl->UpdateCaption(2);
   FormToolbar->SetActiveTool(1, false);
-  EXPECT_EQ(FormBrushControl->panel.SizeBar().GetValue(), CtlBrush()->size);
-  EXPECT_EQ(CtlStatus(), "Opacity: " + std::to_string(std::lround(CtlBrush()->opacity * 100)) + " [%]");
+  EXPECT_EQ(CtlBrush(), &FormBrush->eraserList[0]);
+  EXPECT_EQ(FormBrushControl->panel.SizeBar().GetValue(), 123.0);
+  EXPECT_EQ(FormBrushControl->panel.OpacityBar().Pos(0), 0.5);
+  EXPECT_EQ(CtlStatus(), "Diameter: 123 [px]  8.93 [mm]");
   FormToolbar->SetActiveTool(0, false);
 }
 

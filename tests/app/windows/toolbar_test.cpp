@@ -151,17 +151,26 @@ TEST_F(ToolbarRoad, TheActiveToolAgainRefreshesNothingElse) {
 }
 
 TEST_F(ToolbarRoad, TheBrushWindowShowsTheListOfTheTool) {
+  using Own = kelm::CBrushInfo kelm::CDizovControl::*;
   struct Case {
     int index;
     int list;  // 0 brushes, 1 erasers, -1: whichever showed before stays
+    Own own;   // the tool's own brush, null: the shown list's
   };
-  const Case cases[] = {{1, 1}, {0, 0}, {1, 1},
-                        {3, -1},  // the stamp keeps whichever list shows
-                        {2, 0}, {1, 1}, {4, 0}, {1, 1}, {23, 0}, {9, -1}, {17, -1}};
+  const Case cases[] = {{1, 1, nullptr},
+                        {0, 0, nullptr},
+                        {1, 1, nullptr},
+                        {3, -1, &kelm::CDizovControl::brushStamp},  // the stamp keeps whichever list shows
+                        {2, 0, &kelm::CDizovControl::brushDot},
+                        {1, 1, nullptr},
+                        {4, 0, &kelm::CDizovControl::brushLiquify},
+                        {1, 1, nullptr},
+                        {23, 0, nullptr},
+                        {9, -1, nullptr},
+                        {17, -1, nullptr}};
   ASSERT_NE(FormBrush->listView, nullptr);
   for (const Case& c : cases) {
     const std::vector<kelm::CBrushInfo>* before = FormBrush->listView->List();
-    kelm::CBrushInfo* current = kelm::AM()->control->BrushInfo();
     FormToolbar->SetActiveTool(c.index, false);
     const std::vector<kelm::CBrushInfo>* shown = FormBrush->listView->List();
     if (c.list < 0) {
@@ -169,12 +178,9 @@ TEST_F(ToolbarRoad, TheBrushWindowShowsTheListOfTheTool) {
     } else {
       EXPECT_EQ(shown, c.list == 1 ? &FormBrush->eraserList : &FormBrush->brushList) << c.index;
     }
-    // Only the selection pen makes the shown list's brush current at once.
-    if (c.index == 23) {
-      EXPECT_EQ(kelm::AM()->control->BrushInfo(), FormBrush->CurrentBrush()) << c.index;
-    } else {
-      EXPECT_EQ(kelm::AM()->control->BrushInfo(), current) << c.index;
-    }
+    // The editing state strokes with the new tool's brush at once.
+    kelm::CDizovControl* control = kelm::AM()->control;
+    EXPECT_EQ(control->BrushInfo(), c.own != nullptr ? &(control->*c.own) : FormBrush->CurrentBrush()) << c.index;
     EXPECT_EQ(bool(kelm::AM()->system->selectPenMode), c.index == 23) << c.index;
   }
 }
