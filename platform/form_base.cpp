@@ -8,9 +8,14 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPaintEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegion>
+#include <QScreen>
 #include <QWheelEvent>
+#include <QWindow>
+
+#include <algorithm>
 
 #include "platform/dialogs.h"
 #include "platform/key_table.h"
@@ -35,6 +40,65 @@ TMouseButton MouseButtonOf(Qt::MouseButton button) {
     default: return mbLeft;
   }
 }
+
+namespace {
+
+QPointer<QWidget>& OwnerFrameSlot() {
+  static QPointer<QWidget> frame;
+  return frame;
+}
+
+// What the window manager adds around a window's client area: the window's own once it has a
+// frame, else the owner frame's (the same manager decorates both alike); none without a manager
+// or for a window that asks for no frame.
+QMargins DecorationsOf(const QWidget* form) {
+  if (form->windowFlags() & Qt::FramelessWindowHint) return QMargins();
+  const QWidget* measured = form;
+  if (form->frameGeometry() == form->geometry()) {
+    measured = OwnerFrame();
+    if (measured == nullptr || !measured->isVisible()) return QMargins();
+  }
+  const QRect outer = measured->frameGeometry();
+  const QRect inner = measured->geometry();
+  return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                  outer.bottom() - inner.bottom());
+}
+
+// Tool windows belong to the frame: transient for its window, so that a window manager keeps
+// them above it. Without this the X platform names its hidden leader window instead, and the
+// frame, mapped last at start, covers them. Set before every map: the window system reads it then.
+void OwnByFrame(QWidget* form) {
+  QWidget* frame = OwnerFrame();
+  if (frame == nullptr || frame == form || !form->isWindow() || form->windowType() != Qt::Tool) return;
+  frame->winId();
+  QWindow* window = form->windowHandle();
+  if (window != nullptr && window->transientParent() != frame->windowHandle())
+    window->setTransientParent(frame->windowHandle());
+}
+
+// The client geometry that centres the form's outer frame on the frame's screen, the window
+// manager's decorations counted (the frame's, while the form has none of its own yet).
+QRect ScreenCentredGeometry(const QWidget* form) {
+  const QWidget* frame = OwnerFrame();
+  const QScreen* screen = frame != nullptr ? frame->screen() : form->screen();
+  if (screen == nullptr) return form->geometry();
+  const QMargins m = DecorationsOf(form);
+  const QSize outer = form->size().grownBy(m);
+  const QRect whole = screen->geometry();
+  const QRect room = screen->availableGeometry();
+  // A window larger than the room keeps its top-left corner (the title bar) inside it.
+  const int x = whole.x() + (whole.width() - outer.width()) / 2;
+  const int y = whole.y() + (whole.height() - outer.height()) / 2;
+  const QPoint corner(std::max(room.left(), std::min(x, room.x() + room.width() - outer.width())),
+                      std::max(room.top(), std::min(y, room.y() + room.height() - outer.height())));
+  return QRect(corner + QPoint(m.left(), m.top()), form->size());
+}
+
+}  // namespace
+
+void SetOwnerFrame(QWidget* frame) { OwnerFrameSlot() = frame; }
+
+QWidget* OwnerFrame() { return OwnerFrameSlot().data(); }
 
 template <class QtBase>
 FormBase<QtBase>::FormBase(QWidget* parent, Qt::WindowFlags flags) : QtBase(parent, flags) {}
@@ -115,8 +179,16 @@ void FormBase<QtBase>::SetWindowState(TWindowState state) {
 
 template <class QtBase>
 void FormBase<QtBase>::showEvent(QShowEvent* event) {
+  // A widget's show event comes before its window is mapped: what is set here is in the window's
+  // map request.
   QtBase::showEvent(event);
-  if (!event->spontaneous()) FormShow(this);
+  if (event->spontaneous()) return;
+  OwnByFrame(this);
+  FormShow(this);
+  // At every opening, after the show handler, which may still size the form. The client area's
+  // place: a window not mapped yet has no frame for move() to place, and the window manager puts
+  // its frame around the client where the window asks for it.
+  if (Position == poScreenCenter && QtBase::isWindow()) QtBase::setGeometry(ScreenCentredGeometry(this));
 }
 
 template <class QtBase>

@@ -41,6 +41,17 @@ constexpr int mrCancel = 2;
 
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
 
+// Where a form opens.
+enum TPosition {
+  poDesigned,      // where its own code (or its settings) put it
+  poScreenCenter,  // centred on the screen the frame is on, its outer frame included
+};
+
+// The frame of the program: the tool windows are transient for it (a window manager keeps them
+// above it) and the forms open on its screen. Null until set, and again once it is deleted.
+void SetOwnerFrame(QWidget* frame);
+QWidget* OwnerFrame();
+
 TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons = Qt::NoButton);
 TMouseButton MouseButtonOf(Qt::MouseButton button);
 
@@ -95,6 +106,9 @@ class FormBase : public QtBase {
 
   // The close action a plain close takes; caHide for forms, caFree for document windows.
   TCloseAction DefaultCloseAction = caHide;
+  // Applied each time the form opens, before its window is mapped: the window system sees the
+  // place in the map request, so the window never shows elsewhere first.
+  TPosition Position = poDesigned;
 
  protected:
   // Subclasses that override these must call up to keep the form events.

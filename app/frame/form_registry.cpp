@@ -59,6 +59,14 @@ TFormLast::TFormLast(QWidget* owner) : FormBase(owner) { setWindowTitle(QStringL
 
 namespace {
 
+// Where a form opens by its design. The tool windows place themselves: from their sections of the
+// settings, else at their default places beside the frame; the brush size pop-up at the pointer,
+// the diagnostic log docked to the frame's bottom, the pointer input log where it was made. Every
+// dialog opens centred on the screen, each time it opens. (The frame restores its own place.)
+shim::TPosition DesignPosition(const QWidget* form) {
+  return form->windowType() == Qt::Tool ? shim::poDesigned : shim::poScreenCenter;
+}
+
 std::vector<std::string>& Created() {
   static std::vector<std::string> names;
   return names;
@@ -79,6 +87,7 @@ void KeepCreatedForm(QWidget* form, const char* name, std::function<void()> dele
   // The form answers to its global pointer's name (the class's without the leading T): the
   // translation tables name a form's own caption so.
   if (form->objectName().isEmpty()) form->setObjectName(QString::fromLatin1(name + 1));
+  if (auto* placed = dynamic_cast<shim::FormBase<QWidget>*>(form)) placed->Position = DesignPosition(form);
   Deleters().push_back(std::move(deleter));
   // The tool windows take their texts as soon as they are built, before the first paint: one
   // shown at start is read long before anyone activates it.
@@ -104,6 +113,8 @@ void DestroyForms() {
 void CreateForms() {
   Created().clear();
   MakeForm(MainForm, "TMainForm");
+  // Before any other window: the tool windows shown from their FormCreate belong to it.
+  shim::SetOwnerFrame(MainForm);
   MakeForm(FormProgress, "TFormProgress");
   MakeForm(FormResource, "TFormResource");
   MakeForm(FormDebugLog, "TFormDebugLog");
