@@ -29,6 +29,7 @@
 #include "app/translation/translate_dialogs2.h"
 #include "app/translation/translate_untabled.h"
 #include "dizov/model/message_text.h"
+#include "kelm/base/sys.h"
 #include "platform/dialogs.h"
 #include "tests/app/dialog_fit.h"
 #include "tests/app/frame_fixture.h"
