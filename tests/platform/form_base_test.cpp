@@ -1,6 +1,6 @@
 // The form base: creation order, the close query and close actions, the modal run (scripted and
 // real), the double click followed by the press the handlers expect, and keys and wheel reaching
-// the handlers under their names.
+// the handlers under their names, and where a form opens.
 #include "platform/form_base.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -201,6 +202,57 @@ TEST_F(FormBaseTest, KeysAndWheelReachTheHandlers) {
   EXPECT_EQ(gLog, (std::vector<std::string>{"KeyDown 17 " + std::to_string(ssCtrl), "KeyDown 65 " + std::to_string(ssCtrl),
                                             "KeyDown 16 " + std::to_string(ssShift),
                                             "KeyDown 49 " + std::to_string(ssShift), "WheelDown", "WheelUp"}));
+}
+
+// A form that resizes itself as it shows, as many dialogs do for the panel they show.
+class TFormSizedAtShow : public FormBase<QWidget> {
+ public:
+  explicit TFormSizedAtShow(QWidget* owner) : FormBase(owner) {}
+  void FormShow(TObject*) override {
+    if (!showSize.isEmpty()) resize(showSize);
+  }
+  QSize showSize;
+};
+
+TEST_F(FormBaseTest, OpensCentredOnTheScreenKeptInsideIt) {
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+  enum Place { kCentred, kInTheCorner, kWhereItWas };
+  struct Case {
+    const char* what;
+    TPosition position;
+    QSize size;      // before the show
+    QSize showSize;  // set by the show handler, empty: none
+    Place place;     // of its outer frame
+  };
+  const Case cases[] = {
+      {"centred", poScreenCenter, {200, 100}, {}, kCentred},
+      {"centred at the size its show handler gave", poScreenCenter, {50, 50}, {301, 121}, kCentred},
+      {"larger than the screen: its corner inside", poScreenCenter, screen.size() + QSize(200, 100), {}, kInTheCorner},
+      {"designed: where its code put it", poDesigned, {200, 100}, {}, kWhereItWas},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TFormSizedAtShow form(nullptr);
+    form.Position = c.position;
+    form.showSize = c.showSize;
+    form.setGeometry(QRect(QPoint(10, 20), c.size));
+    // Twice: moved between the openings, it opens at its design place again.
+    for (int opening = 0; opening < 2; ++opening) {
+      SCOPED_TRACE(opening);
+      form.show();
+      const QRect outer = form.frameGeometry();
+      switch (c.place) {
+        case kCentred:
+          EXPECT_LE((outer.center() - screen.center()).manhattanLength(), 2) << outer.x() << "," << outer.y();
+          break;
+        case kInTheCorner: EXPECT_EQ(outer.topLeft(), room.topLeft()); break;
+        case kWhereItWas: EXPECT_EQ(form.geometry().topLeft(), QPoint(10, 20)); break;
+      }
+      form.hide();
+      if (c.position == poScreenCenter) form.move(screen.topLeft() + QPoint(5, 5));
+    }
+  }
 }
 
 }  // namespace
