@@ -4,7 +4,9 @@
 // plain fill over the engine's rows) and 15 (density, closing, leak fill). Beside it in the same
 // run: RasterizeFast of the same document followed by OpenCV's floodFill of the composite
 // (4-connected, exact match, mask only; the copy into OpenCV's buffer is not timed). The filled
-// counts must agree.
+// counts must agree. And the gap-0 fill as the bucket command runs it, over the rows that report
+// to a progress callback (one that lets it go on, as the progress window does), beside the same
+// fill over the engine's rows: what the reports cost.
 //
 // And a free-transform commit through the driver (FreeTransform32, perspective on, 2000 x 1500
 // source) beside the same cells drawn through a pipeline built by hand.
@@ -20,6 +22,7 @@
 
 #include "bench_compare.h"
 #include "dizov/command/fill_bucket_engine.h"
+#include "dizov/command/reported_canvas_rows.h"
 #include "dizov/diag/bench_counter.h"
 #include "dizov/engine/engine.h"
 #include "dizov/engine/engine_param.h"
@@ -144,6 +147,29 @@ void BM_CanvasBucket(benchmark::State& state) {
   state.counters["filled"] = count;
 }
 
+bool BenchGoOn(kelm::CCallbackInfo) { return true; }
+
+// range(0): as BM_CanvasBucket's.
+void BM_CanvasBucketReported(benchmark::State& state) {
+  const int which = int(state.range(0));
+  kelm::CDizovEngine& e = *Doc().engine;
+  const kelm::NPOS seed = kSeeds[which];
+  T8 mask;
+  for (auto _ : state) {
+    state.PauseTiming();
+    mask.Resize(kW, kH);
+    mask.Clear();
+    state.ResumeTiming();
+    kelm::CReportedCanvasRows rows(e, BenchGoOn);
+    kelm::CFillBucketFast<kelm::CReportedCanvasRows, T8>::_FillBucket(
+        rows, mask, seed.x, seed.y, kelm::TBpp8{255}, 1, false, nullptr, nullptr);
+    e.ClearCache();
+  }
+  const int count = Count(mask);
+  if (count != ExpectedCount(which)) state.SkipWithError("counts differ");
+  state.counters["filled"] = count;
+}
+
 void BM_RasterizeCvFloodFill(benchmark::State& state) {
   const int which = int(state.range(0));
   kelm::CDizovEngine& e = *Doc().engine;
@@ -180,8 +206,14 @@ BENCHMARK(BM_CanvasBucket)
     ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_RasterizeCvFloodFill)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()
     ->Iterations(5);
+BENCHMARK(BM_CanvasBucketReported)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()
+    ->Iterations(5);
 VELMIO_COMPARE("BM_CanvasBucket/0/0/iterations:5/real_time",
                "BM_RasterizeCvFloodFill/0/iterations:5/real_time");
+VELMIO_COMPARE("BM_CanvasBucketReported/0/iterations:5/real_time",
+               "BM_CanvasBucket/0/0/iterations:5/real_time");
+VELMIO_COMPARE("BM_CanvasBucketReported/1/iterations:5/real_time",
+               "BM_CanvasBucket/1/0/iterations:5/real_time");
 VELMIO_COMPARE("BM_CanvasBucket/0/15/iterations:5/real_time",
                "BM_RasterizeCvFloodFill/0/iterations:5/real_time");
 VELMIO_COMPARE("BM_CanvasBucket/1/0/iterations:5/real_time",
