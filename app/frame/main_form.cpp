@@ -36,6 +36,7 @@
 #include "app/translation/translate.h"
 #include "app/frame/frame_settings.h"
 #include "dizov/brush/brush_preview.h"
+#include "dizov/command/filter_frame.h"
 #include "dizov/command/layer_fill.h"
 #include "dizov/input/corvan_manager.h"
 #include "dizov/model/dizov_system.h"
@@ -353,6 +354,13 @@ void TMainForm::AppRestore(TObject* /*Sender*/) {
 
 void TMainForm::AppDeactivate(TObject* /*Sender*/) {
   if (AC() == nullptr) return;
+  // Inside an operation that holds the canvas input (a fill whose progress window runs the
+  // messages), ending the brush, the mouse state and the lasso's points would pull them from
+  // under it: done once it has ended. A timer's events wait while such an operation runs.
+  if (kelm::filter_frame::InputHeldHere()) {
+    QTimer::singleShot(50, this, [this] { AppDeactivate(this); });
+    return;
+  }
   EndFloatingLayerMove(AC(), false);
   ResetActiveInput();
 }

@@ -24,6 +24,8 @@
 #include "app/dialogs/progress_win.h"
 #include "app/windows/layer/form_layer.h"
 #include "app/windows/control/form_control.h"
+#include "dizov/input/event.h"
+#include "dizov/input/event_mouse.h"
 #include "dizov/model/dizov_control.h"
 #include "dizov/model/dizov_tool.h"
 #include "dizov/model/layer.h"
@@ -227,6 +229,7 @@ TEST_F(FillProgressInput, QueuedRepaintClickAndCloseWaitForTheFill) {
     const kelm::CDizovUndo* undo = w->ac->Data()->Undo();
     const int before = undo->count;
     bool layersShownAfterTheFill = false;
+    bool pressHeldInside = false;
     {
       Watchdog dog(60);
       WhileBusy busy(w->Canvas);
@@ -237,6 +240,11 @@ TEST_F(FillProgressInput, QueuedRepaintClickAndCloseWaitForTheFill) {
         PostAltTap(FormProgress->windowHandle());
         // The window system's request to close a tool window.
         QCoreApplication::postEvent(layers, new QCloseEvent);
+        // The program loses the focus: its reset of the canvas input waits for the fill.
+        kelm::CDizovEvent* ev = w->ac->Event();
+        ev->keyMode = 7;
+        qApp->applicationStateChanged(Qt::ApplicationInactive);
+        pressHeldInside = ev->mouse->MouseDown() && ev->keyMode == 7;
       };
       busy.atCanvasPress = [&] {
         if (busy.canvasPresses == 2) layersShownAfterTheFill = FormLayer->isVisible();
@@ -253,6 +261,8 @@ TEST_F(FillProgressInput, QueuedRepaintClickAndCloseWaitForTheFill) {
       // The queued click came afterwards.
       EXPECT_EQ(busy.canvasPresses, 2);
     }
+    EXPECT_TRUE(pressHeldInside) << "the loss of the focus reset the canvas input inside the operation";
+    EXPECT_TRUE(WaitUntil([w] { return w->ac->Event()->keyMode == 0; }, 5000)) << "nor after it";
     EXPECT_TRUE(layersShownAfterTheFill) << "the tool window closed inside the operation";
     EXPECT_FALSE(FormLayer->isVisible()) << "the close request was lost";
     EXPECT_GT(undo->count, before);
