@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
@@ -28,6 +29,7 @@
 #include "dizov/input/corvan_manager.h"
 #include "kelm/stroke/dizov_align.h"
 #include "dizov/model/dizov_system.h"
+#include "tests/app/xvfb_display.h"
 #include "dizov/undo/undo.h"
 #include "dizov/view/view.h"
 #include "dizov/view/view_info.h"
@@ -140,14 +142,33 @@ inline bool InChild(const char* marker, const QProcessEnvironment& extra, const 
   child.setProcessChannelMode(QProcess::MergedChannels);
   QStringList args = wrapperArgs;
   const QString filter = QString("--gtest_filter=%1.%2").arg(info->test_suite_name(), info->name());
-  if (wrapper.isEmpty()) {
-    child.start(QCoreApplication::applicationFilePath(), {filter});
-  } else {
-    args << QCoreApplication::applicationFilePath() << filter;
-    child.start(wrapper, args);
+  QString out;
+  // xvfb-run's own choice of a display number (-a) races with the other tests' runs: the number
+  // is claimed here instead. A server of someone else's on it, or one still ending, makes the
+  // run fail at its start: it is started again on the next number.
+  const qsizetype pick = QFileInfo(wrapper).fileName() == QLatin1String("xvfb-run") ? args.indexOf("-a") : -1;
+  XvfbDisplayClaim display;
+  int from = 1000;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    QStringList run = args;
+    if (pick >= 0) {
+      const int n = display.Claim(from);
+      EXPECT_GE(n, 0) << "no display number free";
+      from = n + 1;
+      run[pick] = QStringLiteral("-n");
+      run.insert(pick + 1, QString::number(n));
+    }
+    if (wrapper.isEmpty()) {
+      child.start(QCoreApplication::applicationFilePath(), {filter});
+    } else {
+      child.start(wrapper, run << QCoreApplication::applicationFilePath() << filter);
+    }
+    EXPECT_TRUE(child.waitForFinished(180000));
+    out = QString::fromLocal8Bit(child.readAll());
+    const bool serverLost = out.contains("could not connect to display") || out.contains("Xvfb failed to start") ||
+                            out.contains("Server is already active for display");
+    if (pick < 0 || child.exitCode() == 0 || !serverLost) break;
   }
-  EXPECT_TRUE(child.waitForFinished(180000));
-  const QString out = QString::fromLocal8Bit(child.readAll());
   EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
   EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
   return false;

@@ -1,0 +1,51 @@
+// A display number for a test's own X server. xvfb-run -a takes the first number without a lock
+// file, and runs starting side by side can take the same one: the later server fails, or two
+// tests share one server (and one window manager). Here each number is claimed by a lock that
+// the kernel lets go when its holder ends, however it ends.
+#pragma once
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <QString>
+
+namespace app_test {
+
+class XvfbDisplayClaim {
+ public:
+  XvfbDisplayClaim() = default;
+  XvfbDisplayClaim(const XvfbDisplayClaim&) = delete;
+  XvfbDisplayClaim& operator=(const XvfbDisplayClaim&) = delete;
+  ~XvfbDisplayClaim() { Release(); }
+
+  // The first free number from `from` on (away from the numbers xvfb-run -a tries), or -1.
+  int Claim(int from = 1000) {
+    Release();
+    for (int n = from; n < from + 2000; ++n) {
+      const QByteArray path = QStringLiteral("/tmp/velmio-xvfb-%1.lock").arg(n).toLocal8Bit();
+      const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+      if (fd < 0) continue;
+      if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        fd_ = fd;
+        number_ = n;
+        return n;
+      }
+      ::close(fd);
+    }
+    return -1;
+  }
+  int Number() const { return number_; }
+
+  void Release() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    number_ = -1;
+  }
+
+ private:
+  int fd_ = -1;
+  int number_ = -1;
+};
+
+}  // namespace app_test
