@@ -8,7 +8,6 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPaintEvent>
-#include <QPointer>
 #include <QPushButton>
 #include <QRegion>
 #include <QScreen>

@@ -230,16 +230,8 @@ void KeyStateFilter::ClearAll() {
 
 namespace {
 
-constexpr uint16_t kVkShift = 0x10, kVkControl = 0x11, kVkMenu = 0x12;
-
-// The key of a modifier, or 0 for any other key.
-uint16_t ModifierVK(int key) {
-  switch (key) {
-    case Qt::Key_Shift: return kVkShift;
-    case Qt::Key_Control: return kVkControl;
-    case Qt::Key_Alt: case Qt::Key_AltGr: return kVkMenu;
-    default: return 0;
-  }
+bool IsModifierVK(uint16_t vk) {
+  return vk == kelm::MODIFIER_SHIFT || vk == kelm::MODIFIER_CONTROL || vk == kelm::MODIFIER_ALT;
 }
 
 // The events whose modifiers are the window system's own word on Shift, Ctrl and Alt at that
@@ -268,14 +260,14 @@ void SetDown(uint16_t vk, bool down) {
 }
 
 void TakeModifiers(Qt::KeyboardModifiers modifiers) {
-  SetDown(kVkShift, modifiers & Qt::ShiftModifier);
-  SetDown(kVkControl, modifiers & Qt::ControlModifier);
-  SetDown(kVkMenu, modifiers & Qt::AltModifier);
+  SetDown(kelm::MODIFIER_SHIFT, modifiers & Qt::ShiftModifier);
+  SetDown(kelm::MODIFIER_CONTROL, modifiers & Qt::ControlModifier);
+  SetDown(kelm::MODIFIER_ALT, modifiers & Qt::AltModifier);
 }
 
 }  // namespace
 
-void KeyStateFilter::Note(const QEvent* event, const QObject* /*receiver*/) {
+void KeyStateFilter::Note(const QEvent* event) {
   const QEvent::Type type = event->type();
   switch (type) {
     // A press that a shortcut takes never arrives as KeyPress; its ShortcutOverride does.
@@ -284,15 +276,11 @@ void KeyStateFilter::Note(const QEvent* event, const QObject* /*receiver*/) {
     case QEvent::KeyRelease: {
       const auto* key = static_cast<const QKeyEvent*>(event);
       if (key->isAutoRepeat()) return;
-      const bool down = type != QEvent::KeyRelease;
+      const uint16_t vk = QtKeyToVK(*key);
       // A modifier's own event says what became of it; its modifiers() name the state around it,
       // which differs between window systems.
-      if (const uint16_t modifier = ModifierVK(key->key())) {
-        SetDown(modifier, down);
-        return;
-      }
-      TakeModifiers(key->modifiers());
-      SetDown(QtKeyToVK(*key), down);
+      if (!IsModifierVK(vk)) TakeModifiers(key->modifiers());
+      SetDown(vk, type != QEvent::KeyRelease);
       return;
     }
     // Releases that go to another window or program never reach us: whatever was held is let go
@@ -313,7 +301,7 @@ void KeyStateFilter::Note(const QEvent* event, const QObject* /*receiver*/) {
 }
 
 bool KeyStateFilter::eventFilter(QObject* watched, QEvent* event) {
-  Note(event, watched);
+  Note(event);
   return QObject::eventFilter(watched, event);
 }
 

@@ -47,7 +47,7 @@ class KeyStateFilter : public QObject {
   // Takes an input event, a window's blocking or unblocking by a modal window, or a deactivation
   // into the table. The frame's hook calls it for the events it handles before this filter sees
   // them (or swallows); a second call for the same event changes nothing.
-  static void Note(const QEvent* event, const QObject* receiver = nullptr);
+  static void Note(const QEvent* event);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -98,7 +98,7 @@ bool CAutoSaveFrame::ChildMayRun(IAutoSaveChild& child) {
 bool CAutoSaveFrame::MayRun() const {
   if (!frame_.AutoSaveSwitch()) return false;
   IAutoSaveChild* child = frame_.ActiveChild();
-  if (child == nullptr || !child->Initialised() || child->Closing()) return false;
+  if (child == nullptr) return false;
   for (uint16_t key : {kKeySpace, kKeyControl, kKeyShift, kKeyAlt}) {
     if (kelm::IsKeydown(key)) return false;
   }

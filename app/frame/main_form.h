@@ -382,8 +382,8 @@ class TMainForm : public shim::FormBase<QMainWindow> {
   void AutoSaveRecover();
   void AutoSaveClean(TMDIChild* child, bool remove);
   // A termination request's first step: every changed document's recovery written whole at
-  // once, so that a kill after the request loses nothing; the number of documents written.
-  int AutoSaveBeforeEnd();
+  // once, so that a kill after the request loses nothing.
+  void AutoSaveBeforeEnd();
   // The autosave driver over the frame's folders and its active window; made at first use once
   // the folders are known (app/frame/main_form_autosave.cpp).
   std::shared_ptr<struct TFrameAutoSave> AutoSaveParts;

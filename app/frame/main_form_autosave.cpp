@@ -50,14 +50,12 @@ void TMainForm::AutoSaveClean(TMDIChild* child, bool remove) {
   driver->AutoSaveClean(child->AutoSaveID(), remove);
 }
 
-int TMainForm::AutoSaveBeforeEnd() {
+void TMainForm::AutoSaveBeforeEnd() {
   CAutoSaveFrame* driver = FrameAutoSave(this);
-  if (driver == nullptr) return 0;
-  int written = 0;
+  if (driver == nullptr) return;
   for (TMDIChild* child : ChildList()) {
     if (!CMDIChildAutoSave::HasDocument(child)) continue;
     CMDIChildAutoSave window(child);
-    if (driver->AutoSaveNow(window)) ++written;
+    driver->AutoSaveNow(window);
   }
-  return written;
 }

@@ -232,7 +232,7 @@ bool TMainForm::AppMessage(QObject* receiver, QEvent* event, bool& handled) {
   const QEvent::Type type = event->type();
   // The key table first: what this hook routes to the canvas (a tablet press, a key it takes)
   // must already see the modifiers and keys that event carries.
-  velmio::KeyStateFilter::Note(event, receiver);
+  velmio::KeyStateFilter::Note(event);
   if (TakeShortcutKey(receiver, event)) {
     handled = true;
     return handled;
