@@ -151,6 +151,8 @@ QStringList PlacesToolFaults(const QString& frame, bool managed) {
   QStringList faults;
   const QStringList stack = PlacesStack();
   const qsizetype frameAt = stack.indexOf(PlacesTopOf(frame));
+  // Keys go where the input focus is, and only a viewable window can hold it.
+  if (!PlacesXInfo(frame).viewable) faults << "the frame: not shown";
   for (const char* title : kPlacesTools) {
     const QString id = PlacesWindowNamed(QString::fromLatin1(title));
     if (id.isEmpty()) {
@@ -208,7 +210,13 @@ void PlacesToolRound(bool twm) {
 
   // Tab twice, typed on the frame: the tool windows hide, then show again.
   if (!frame.isEmpty()) {
-    PlacesRun("xdotool", {"windowfocus", "--sync", QString::number(frame.toULongLong(nullptr, 16))});
+    // Without a window manager the input focus stays where the pointer is until it is set; the
+    // frame takes it once the server has it viewable.
+    const QString frameNumber = QString::number(frame.toULongLong(nullptr, 16));
+    EXPECT_TRUE(WaitUntil([&frameNumber] {
+      PlacesRun("xdotool", {"windowfocus", frameNumber});
+      return PlacesRun("xdotool", {"getwindowfocus", "-f"}).trimmed() == frameNumber;
+    }, 10000)) << "the frame did not take the input focus";
     PlacesRun("xdotool", {"key", "Tab"});
     EXPECT_TRUE(WaitUntil([] {
       for (const char* title : kPlacesTools)
