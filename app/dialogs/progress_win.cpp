@@ -1,5 +1,6 @@
 #include "app/dialogs/progress_win.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -110,7 +111,7 @@ bool TFormProgress::Report(const kelm::CCallbackInfo& info) {
   if (Cancelled.IsSet()) return false;
   const uint64_t now = kelm::NTick();
   const uint64_t elapsed = now > StartTick ? now - StartTick : 0;
-  if (!isVisible() && elapsed > kShowAfterMs && !kelm::KeyDownOnProgress()) show();
+  if (!isVisible() && elapsed > kShowAfterMs && !kelm::KeyDownOnProgress()) Present();
   // Qt's bar drops a value outside its range; the old toolkit's clamped it.
   if (info.kind >= 0 && info.kind <= 2) ProgressBar->setValue(std::clamp(BarPosition(info), 0, kBarMax));
   if (isVisible()) {
@@ -120,6 +121,29 @@ bool TFormProgress::Report(const kelm::CCallbackInfo& info) {
     ProcessProgressMessages(this);
   }
   return true;
+}
+
+void TFormProgress::Present() {
+  // Shown over the window the operation runs in, which keeps the activation otherwise: a window
+  // system without a manager, or one whose focus follows the pointer, activates nothing itself.
+  // The keyboard is taken only from a window of the program, never from another program's.
+  QWidget* active = QApplication::activeWindow();
+  if (active != this) returnTo_ = active;
+  show();
+  raise();
+  if (active != nullptr) activateWindow();
+}
+
+void TFormProgress::Withdraw() {
+  hide();
+  QWidget* back = returnTo_.data();
+  returnTo_ = nullptr;
+  // Unless another window took the activation meanwhile (the user may click one once the
+  // operation's input is released, not before).
+  QWidget* active = QApplication::activeWindow();
+  if (back != nullptr && back->isVisible() && (active == nullptr || active == this || active == back)) {
+    back->activateWindow();
+  }
 }
 
 bool VliProgress(kelm::CCallbackInfo info) {

@@ -3,6 +3,8 @@
 // moves its bar, writes the status line and tells the operation whether the user cancelled.
 #pragma once
 
+#include <QPointer>
+
 #include <cstdint>
 #include <string>
 
@@ -22,6 +24,10 @@ class TFormProgress : public shim::FormBase<QWidget> {
   void Initialize();
   // One report (see VliProgress).
   bool Report(const kelm::CCallbackInfo& info);
+  // Shows the window and makes it the active one, so that Esc reaches its Cancel button wherever
+  // the pointer rests; Withdraw hides it and gives the activation back to the window that had it.
+  void Present();
+  void Withdraw();
   // The bar position (before clamping into the bar; -1 for an unknown kind, where the bar keeps
   // its own) and the status line of a report after the elapsed whole seconds.
   static int BarPosition(const kelm::CCallbackInfo& info);
@@ -33,6 +39,9 @@ class TFormProgress : public shim::FormBase<QWidget> {
   uint64_t StartTick = 0;
   // Set by the Cancel button on the interface thread, read by reports from any thread.
   kelm::CProgressCancel Cancelled;
+
+ private:
+  QPointer<QWidget> returnTo_;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

@@ -252,11 +252,11 @@ void BeforeProgressFunc(bool allow_cancel) {
   if (FormProgress == nullptr) return;
   FormProgress->Initialize();
   FormProgress->BitBtnCancel->setEnabled(allow_cancel);
-  if (!allow_cancel && !kelm::KeyDownOnProgress()) FormProgress->show();
+  if (!allow_cancel && !kelm::KeyDownOnProgress()) FormProgress->Present();
 }
 
 void AfterProgressFunc() {
-  if (FormProgress != nullptr) FormProgress->hide();
+  if (FormProgress != nullptr) FormProgress->Withdraw();
   // At the outermost end only: a nested operation's caller may still hold the input.
   if (kelm::ProgressDepth() <= 1) ReleaseProgressMessages();
 }

@@ -4,10 +4,14 @@
 // done: a repaint handled inside a report would wait for the mutex on its own thread for ever,
 // and the click would start a second fill inside the first. The progress window's own messages
 // still run, so that its Cancel button and Esc stop the operation.
+#include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 #include <QWindow>
 
@@ -33,7 +37,9 @@
 #include "kelm/base/progress_hooks.h"
 #include "kelm/base/sys.h"
 #include "tests/app/mdi_child_fixture.h"
+#include "tests/app/xvfb_twm.h"
 #include "tests/support/pixel_dump.h"
+#include "tests/support/requires.h"
 
 namespace app_test {
 namespace {
@@ -130,6 +136,18 @@ class Watchdog {
   std::thread thread_;
 };
 
+// The tools whose click runs a flood with its progress window.
+struct FillTool {
+  const char* name;
+  void (*select)();
+};
+const FillTool kFillTools[] = {
+    // The wand's flood, and its growth by a few pixels, report their progress.
+    {"magic wand", [] { kelm::AM()->tool->SetSelectWand(); }},
+    // The bucket's flood over the merged canvas reports its progress.
+    {"bucket fill", [] { kelm::AM()->tool->SetFillBucket(); }},
+};
+
 class FillProgressInput : public MdiFixture {
  protected:
   void SetUp() override {
@@ -173,6 +191,10 @@ class FillProgressInput : public MdiFixture {
     return kelm::AM()->control->selectWandExtend == 12;
   }
 
+  // A dotted page with the tool chosen, growing its region as WandGrowsBy12 says; null when
+  // either failed.
+  static TMDIChild* ToolOnDottedPage(const FillTool& tool);
+
   // The middle of the canvas in the frame's window.
   static QPoint CanvasMiddle(TMDIChild* w) {
     return w->Canvas->mapTo(MainForm, QPoint(w->Canvas->width() / 2, w->Canvas->height() / 2));
@@ -199,17 +221,13 @@ void PostAltTap(QWindow* window) {
   QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier));
 }
 
-// The tools whose click runs a flood with its progress window.
-struct FillTool {
-  const char* name;
-  void (*select)();
-};
-const FillTool kFillTools[] = {
-    // The wand's flood, and its growth by a few pixels, report their progress.
-    {"magic wand", [] { kelm::AM()->tool->SetSelectWand(); }},
-    // The bucket's flood over the merged canvas reports its progress.
-    {"bucket fill", [] { kelm::AM()->tool->SetFillBucket(); }},
-};
+
+TMDIChild* FillProgressInput::ToolOnDottedPage(const FillTool& tool) {
+  TMDIChild* w = DottedPage();
+  if (w == nullptr) return nullptr;
+  tool.select();
+  return WandGrowsBy12() ? w : nullptr;
+}
 
 // A click, a repaint and a close request queued while a flood runs wait for its end; keys typed
 // into its progress window reach that window alone.
@@ -219,10 +237,8 @@ TEST_F(FillProgressInput, QueuedRepaintClickAndCloseWaitForTheFill) {
   ASSERT_TRUE(FormLayer->isVisible());
   for (const FillTool& tool : kFillTools) {
     SCOPED_TRACE(tool.name);
-    TMDIChild* w = DottedPage();
-    ASSERT_NE(w, nullptr);
-    tool.select();
-    ASSERT_TRUE(WandGrowsBy12());
+    TMDIChild* w = ToolOnDottedPage(tool);
+    ASSERT_NE(w, nullptr) << "no page, or the tool's growth never reached it";
     QWindow* top = MainForm->windowHandle();
     ASSERT_NE(top, nullptr);
     const QPoint at = CanvasMiddle(w);
@@ -310,10 +326,8 @@ TEST_F(FillProgressInput, CancelInItsWindowStopsTheFillAndQueuedInputWaits) {
   for (const FillTool& tool : kFillTools) {
     for (const auto& c : cancels) {
       SCOPED_TRACE(std::string(tool.name) + ", " + c.name);
-      TMDIChild* w = DottedPage();
-      ASSERT_NE(w, nullptr);
-      tool.select();
-      ASSERT_TRUE(WandGrowsBy12());
+      TMDIChild* w = ToolOnDottedPage(tool);
+      ASSERT_NE(w, nullptr) << "no page, or the tool's growth never reached it";
       const bool wand = kelm::AM()->tool->IsSelectWand();
       if (wand) {
         // A selection already there, away from the click: the cancelled wand must leave it. (The
@@ -369,6 +383,136 @@ TEST_F(FillProgressInput, CancelInItsWindowStopsTheFillAndQueuedInputWaits) {
       CloseAll();
     }
   }
+}
+
+// ---- On a real X server ----
+
+// xdotool with the arguments, waited for without an event loop: it runs from inside a report.
+bool FillXdo(const QStringList& args) {
+  QProcess xdo;
+  xdo.start(QStringLiteral("xdotool"), args);
+  return xdo.waitForFinished(10000) && xdo.exitStatus() == QProcess::NormalExit && xdo.exitCode() == 0;
+}
+
+// What a report's reading of the clock does once the progress window is up: a few milliseconds
+// a reading, so that the server's events reach the reports that follow, and the input to send
+// through the X server once the window has the keyboard (a window manager maps it first), or
+// after a fifth of a second without.
+std::function<void()>& FillXvfbAtTick() {
+  static std::function<void()> at;
+  return at;
+}
+
+uint64_t FillXvfbTick() {
+  static int afterShown = 0, sentAt = 0;
+  if (FormProgress == nullptr || !FormProgress->isVisible()) {
+    afterShown = sentAt = 0;
+    return SteppingTick();
+  }
+  ++afterShown;
+  if (sentAt == 0 && (FormProgress->isActiveWindow() || afterShown == 40)) {
+    sentAt = afterShown;
+    if (FillXvfbAtTick()) FillXvfbAtTick()();
+  }
+  if (sentAt == 0 || afterShown < sentAt + 40) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  return SteppingTick();
+}
+
+// The same cancels through the X server: a click, and Esc typed with the pointer still on the
+// canvas (the progress window takes the keyboard when it shows, whether a window manager gives
+// the focus by the pointer or there is none). Each stops the operation, and the window it was
+// started from has the keyboard again afterwards.
+class FillProgressXvfb : public FillProgressInput {
+ protected:
+  bool InServer(bool twm) {
+    const QString xvfb = QStandardPaths::findExecutable("xvfb-run");
+    namespace deps = velmio::testing_deps;
+    if (!deps::Have("xvfb", !xvfb.isEmpty()) || !deps::Have("xauth", deps::HaveProgram("xauth")) ||
+        !deps::Have("xdotool", deps::HaveProgram("xdotool")) ||
+        (twm && !deps::Have("twm", deps::HaveProgram("twm")))) {
+      return false;
+    }
+    return InXvfbChild(twm ? "VELMIO_FILL_CANCEL_TWM_CHILD" : "VELMIO_FILL_CANCEL_CHILD", xvfb);
+  }
+
+  void Body(bool twm);
+};
+
+void FillProgressXvfb::Body(bool twm) {
+  const struct {
+    const char* name;
+    QStringList (*input)();
+    bool pointerMoves;  // under twm the keyboard then goes where the pointer is left
+  } cancels[] = {
+      {"Cancel clicked",
+       [] {
+         const QPushButton* b = FormProgress->BitBtnCancel;
+         const QPoint at = b->mapToGlobal(b->rect().center());
+         return QStringList{"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"};
+       },
+       true},
+      {"Esc typed", [] { return QStringList{"key", "Escape"}; }, false},
+  };
+  const kelm::TTickSource stepping = kelm::SetTickSource(&FillXvfbTick);
+  for (const FillTool& tool : kFillTools) {
+    for (const auto& c : cancels) {
+      SCOPED_TRACE(std::string(tool.name) + ", " + c.name);
+      TMDIChild* w = ToolOnDottedPage(tool);
+      ASSERT_NE(w, nullptr) << "no page, or the tool's growth never reached it";
+      MainForm->activateWindow();
+      ASSERT_TRUE(WaitUntil([] { return MainForm->isActiveWindow(); })) << "the frame never became active";
+      // Away from the middle of the screen, where the progress window shows: under twm a window
+      // that appears under the pointer gets the keyboard anyway.
+      const QPoint at = w->Canvas->mapToGlobal(QPoint(w->Canvas->width() / 5, w->Canvas->height() / 5));
+      const FillCancelState before = FillCancelStateOf(w);
+      bool sent = false, cancelHeard = false;
+      bool pointerOnProgress = false;
+      FillXvfbAtTick() = [&] {
+        pointerOnProgress = FormProgress->frameGeometry().contains(QCursor::pos());
+        sent = FillXdo(c.input());
+      };
+      const QMetaObject::Connection heard = QObject::connect(FormProgress->BitBtnCancel, &QPushButton::clicked,
+                                                             [&] { cancelHeard = kelm::ProgressDepth() > 0; });
+      {
+        Watchdog dog(120);
+        // The click that starts the operation, through the server; the pointer stays there.
+        ASSERT_TRUE(FillXdo({"mousemove", QString::number(at.x()), QString::number(at.y()), "sleep", "0.2",
+                             "click", "1"}));
+        ASSERT_TRUE(WaitUntil([&] { return sent && kelm::ProgressDepth() == 0; }, 30000))
+            << "the operation did not run, or its progress window never showed";
+        QTest::qWait(100);
+      }
+      QObject::disconnect(heard);
+      FillXvfbAtTick() = nullptr;
+      if (!c.pointerMoves) {
+        EXPECT_FALSE(pointerOnProgress) << "the progress window showed under the pointer";
+      }
+      EXPECT_TRUE(cancelHeard) << "the progress window did not hear the cancel while the operation ran";
+      EXPECT_TRUE(FillCancelStateOf(w) == before) << "the cancelled operation changed the document";
+      EXPECT_FALSE(FormProgress->isVisible());
+      if (!twm || !c.pointerMoves) {
+        EXPECT_TRUE(WaitUntil([] { return MainForm->isActiveWindow(); }, 5000))
+            << "the frame did not get the keyboard back; active: "
+            << (QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle().toStdString() : "none");
+      }
+      // Back where the pointer was, for the next round: under twm the keyboard follows it.
+      FillXdo({"mousemove", QString::number(at.x()), QString::number(at.y())});
+      CloseAll();
+    }
+  }
+  kelm::SetTickSource(stepping);
+}
+
+TEST_F(FillProgressXvfb, NoWindowManager) {
+  if (!InServer(false)) return;
+  Body(false);
+}
+
+TEST_F(FillProgressXvfb, UnderTwm) {
+  if (!InServer(true)) return;
+  XvfbTwm twm;
+  ASSERT_TRUE(twm.Start()) << "twm did not start";
+  Body(true);
 }
 
 }  // namespace
