@@ -397,7 +397,7 @@ bool FillXdo(const QStringList& args) {
 // What a report's reading of the clock does once the progress window is up: a few milliseconds
 // a reading, so that the server's events reach the reports that follow, and the input to send
 // through the X server once the window has the keyboard (a window manager maps it first), or
-// after a fifth of a second without.
+// two seconds on without it (an operation here reads the clock some 1500 times once it shows).
 std::function<void()>& FillXvfbAtTick() {
   static std::function<void()> at;
   return at;
@@ -410,7 +410,7 @@ uint64_t FillXvfbTick() {
     return SteppingTick();
   }
   ++afterShown;
-  if (sentAt == 0 && (FormProgress->isActiveWindow() || afterShown == 40)) {
+  if (sentAt == 0 && (FormProgress->isActiveWindow() || afterShown == 400)) {
     sentAt = afterShown;
     if (FillXvfbAtTick()) FillXvfbAtTick()();
   }
