@@ -8,12 +8,24 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QString>
 #include <QTemporaryDir>
 
 #include "tests/app/mdi_child_fixture.h"
+#include "tests/support/requires.h"
 
 namespace app_test {
+
+// What a window test on an X server of its own needs: xvfb-run and xauth for the server, xdotool
+// for keys and clicks through XTest, and twm when it runs under a window manager. False, with the
+// missing package reported, when one is not there.
+inline bool HaveXTestServerTools(bool twm) {
+  namespace deps = velmio::testing_deps;
+  return deps::Have("xvfb", !QStandardPaths::findExecutable("xvfb-run").isEmpty()) &&
+         deps::Have("xauth", deps::HaveProgram("xauth")) && deps::Have("xdotool", deps::HaveProgram("xdotool")) &&
+         (!twm || deps::Have("twm", deps::HaveProgram("twm")));
+}
 
 class XvfbTwm {
  public:

@@ -39,7 +39,6 @@
 #include "tests/app/mdi_child_fixture.h"
 #include "tests/app/xvfb_twm.h"
 #include "tests/support/pixel_dump.h"
-#include "tests/support/requires.h"
 
 namespace app_test {
 namespace {
@@ -425,14 +424,8 @@ uint64_t FillXvfbTick() {
 class FillProgressXvfb : public FillProgressInput {
  protected:
   bool InServer(bool twm) {
-    const QString xvfb = QStandardPaths::findExecutable("xvfb-run");
-    namespace deps = velmio::testing_deps;
-    if (!deps::Have("xvfb", !xvfb.isEmpty()) || !deps::Have("xauth", deps::HaveProgram("xauth")) ||
-        !deps::Have("xdotool", deps::HaveProgram("xdotool")) ||
-        (twm && !deps::Have("twm", deps::HaveProgram("twm")))) {
-      return false;
-    }
-    return InXvfbChild(twm ? "VELMIO_FILL_CANCEL_TWM_CHILD" : "VELMIO_FILL_CANCEL_CHILD", xvfb);
+    return HaveXTestServerTools(twm) && InXvfbChild(twm ? "VELMIO_FILL_CANCEL_TWM_CHILD" : "VELMIO_FILL_CANCEL_CHILD",
+                                             QStandardPaths::findExecutable("xvfb-run"));
   }
 
   void Body(bool twm);

@@ -131,15 +131,12 @@ class HeldKeysXvfb : public MdiFixture {
  protected:
   // The test again in a child on an X server of its own, with twm managing its windows or not.
   bool InServer(bool twm) {
-    const QString xvfb = QStandardPaths::findExecutable("xvfb-run");
-    if (!velmio::testing_deps::Have("xvfb", !xvfb.isEmpty())) return false;
-    if (!velmio::testing_deps::Have("xauth", velmio::testing_deps::HaveProgram("xauth"))) return false;
-    if (!velmio::testing_deps::Have("xdotool", velmio::testing_deps::HaveProgram("xdotool"))) return false;
-    if (twm && !velmio::testing_deps::Have("twm", velmio::testing_deps::HaveProgram("twm"))) return false;
+    if (!HaveXTestServerTools(twm)) return false;
     QProcessEnvironment extra;
     extra.insert("QT_QPA_PLATFORM", "xcb");
     extra.insert("ASAN_OPTIONS", qEnvironmentVariable("ASAN_OPTIONS") + ":detect_leaks=0");
-    return InChild(twm ? "VELMIO_HELD_KEYS_TWM_CHILD" : "VELMIO_HELD_KEYS_CHILD", extra, xvfb,
+    return InChild(twm ? "VELMIO_HELD_KEYS_TWM_CHILD" : "VELMIO_HELD_KEYS_CHILD", extra,
+                   QStandardPaths::findExecutable("xvfb-run"),
                    {"-a", "-s", "-screen 0 1600x1000x24"});
   }
 

@@ -46,10 +46,8 @@ constexpr int kPlacesScreenW = 1600, kPlacesScreenH = 1000;
 
 bool PlacesHaveTools(bool twm) {
   namespace deps = velmio::testing_deps;
-  return deps::Have("xvfb", !QStandardPaths::findExecutable("xvfb-run").isEmpty()) &&
-         deps::Have("xauth", deps::HaveProgram("xauth")) && deps::Have("x11-utils", deps::HaveProgram("xwininfo")) &&
-         deps::Have("x11-utils", deps::HaveProgram("xprop")) && deps::Have("xdotool", deps::HaveProgram("xdotool")) &&
-         (!twm || deps::Have("twm", deps::HaveProgram("twm")));
+  return HaveXTestServerTools(twm) && deps::Have("x11-utils", deps::HaveProgram("xwininfo")) &&
+         deps::Have("x11-utils", deps::HaveProgram("xprop"));
 }
 
 // The calling test again under xvfb-run, its own process on the given Qt platform; true in the
