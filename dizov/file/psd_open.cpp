@@ -106,7 +106,8 @@ bool COpenPSD::Open(const std::wstring& path, CDizovEngine* engine, TProgressCal
   if (target_ >= 0) engine->SetActive(target_);
   else engine->SetActive(std::max(engine->LayerNum() - 1, 0));
   // A 16-bit file is valid without its merged-image pass ending the file, as such files lay out
-  // their merged data in ways the skip cannot always size; one that ran out is still not valid.
+  // their merged data in ways the skip cannot always size; one whose merged data is seen to run
+  // past the end of the file (cut_) or that ran out is still not valid.
   const int64_t pos = file_.Pos();
   const bool cut = cut_ || file_.ReadFailed() || pos > fileSize_;
   if (bits16_) valid_ = !cut && (merged || hasLayerRecords_);
@@ -399,12 +400,14 @@ void COpenPSD::ReadLayerAdditional(CDizovLayer* layer, int index, int64_t end) {
 
 // The row-count table of a PackBits merged image, summed per channel. Rows may carry bytes that
 // decode to nothing (ImageMagick ends each row with a no-op): a channel ends where its counts say,
-// not where its last run does.
+// not where its last run does. A table past the end of the file marks it cut.
 bool COpenPSD::ReadRunChannelLengths(std::vector<int64_t>* lengths) {
   const int64_t rows = int64_t{channels_} * height_;
-  if (rows * 2 > Remaining()) return false;
   std::vector<unsigned short> counts;
-  if (!CPSDUtil::ReadRLECounts(file_, counts, int(rows))) return false;
+  if (rows * 2 > Remaining() || !CPSDUtil::ReadRLECounts(file_, counts, int(rows))) {
+    cut_ = true;
+    return false;
+  }
   lengths->assign(size_t(channels_), 0);
   for (int64_t i = 0; i < rows; ++i) (*lengths)[size_t(i / height_)] += counts[size_t(i)];
   return true;
@@ -416,6 +419,13 @@ bool COpenPSD::SkipImageData(int compression) {
   if (compression == 1) {
     std::vector<int64_t> ends;
     if (!ReadRunChannelLengths(&ends)) return false;
+    // The counts tell where the rows end, whether or not the runs decode as this walk expects.
+    int64_t rowsEnd = 0;
+    for (const int64_t length : ends) rowsEnd += length;
+    if (rowsEnd > Remaining()) {
+      cut_ = true;
+      return false;
+    }
     for (int c = 0; c < channels_; ++c) {
       if (total > kPsdRlePerByte * Remaining() + 128) return false;
       const int64_t start = file_.Pos();
@@ -430,7 +440,11 @@ bool COpenPSD::SkipImageData(int compression) {
     if (ReadZipPlanes(compression, nullptr, 0)) return true;
     if (cut_) return false;
     for (int c = 0; c < channels_; ++c) {
-      if (total > kPsdZipPerByte * Remaining() + 1024) return false;
+      // Even deflate's densest packing would not fit the samples into what is left.
+      if (total > kPsdZipPerByte * Remaining() + 1024) {
+        cut_ = true;
+        return false;
+      }
       bool ok = false;
       if (bits16_) {
         CImage16 scratch(width_, height_);
@@ -459,7 +473,12 @@ bool COpenPSD::ReadZipPlanes(int compression, std::vector<CImage8>* planes, int 
   const int64_t rows = int64_t{height_} * channels_;
   const int64_t total = rowBytes * rows * (bits16_ ? 2 : 1);
   // The inflater fills at most 2 GiB at once: a larger image is left to the per-channel read.
-  if (total > std::numeric_limits<int32_t>::max() || total > kPsdZipPerByte * Remaining() + 1024) return false;
+  if (total > std::numeric_limits<int32_t>::max()) return false;
+  // Samples that even deflate's densest packing cannot fit into the rest of the file run past it.
+  if (total > kPsdZipPerByte * Remaining() + 1024) {
+    cut_ = true;
+    return false;
+  }
   const auto decode = [&](auto& tall, int64_t width) {
     if (!tall.Resize(int(width), int(rows)) || !CPSDUtil::UnPackZip(file_, &tall, uint16_t(compression))) {
       return false;

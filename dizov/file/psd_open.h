@@ -45,7 +45,8 @@ class COpenPSD {
   // In: let each layer take the smallest kind that holds its pixels.
   bool optimizeLayer = false;
   // Out: the merged-image pass ended exactly at the end of the file; for a 16-bit file, the
-  // file did not run out before the end of what was read.
+  // file did not run out before the end of what was read, nor does the merged data's own layout
+  // (PackBits row counts, deflate's densest packing, a stream left unended) reach past its end.
   bool Valid() const { return valid_; }
   // Out: kCmsNoProfile and kCmsNotOnDisplay.
   int CmsFlags() const { return cmsFlags_; }
@@ -121,7 +122,7 @@ class COpenPSD {
   uint8_t palette_[768] = {};
   int target_ = -1;
   bool hasLayerRecords_ = false;
-  bool cut_ = false;  // the merged image met the end of the file
+  bool cut_ = false;  // the merged image's data runs past the end of the file
   int64_t imageDataPos_ = 0;
   std::vector<Record> records_;
   std::vector<Channel> channelList_;

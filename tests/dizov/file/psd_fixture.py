@@ -301,6 +301,31 @@ def cases():
     merged_at = len(psd(20, 10, depth=16, layers=layers16, lr16=True))
     good = c['lr16_zip2_one']
     c['lr16_zip2_bad'] = good[:merged_at] + b'\xff' * (len(good) - merged_at)
+    # 16-bit layered files with a PackBits merged image: whole; whole with the later half of each
+    # channel's rows empty, which the skip's walk cannot size though its counts end the file; and
+    # cut where the merged data's own sizes show it: in the row-count table, or in the rows it
+    # counts. Named by the bytes of merged data kept after the compression code.
+    rle16 = psd(20, 10, depth=16, layers=layers16, lr16=True, merged=merged16, merged_comp=1)
+    c['lr16_rle'] = rle16
+    c['lr16_rle_half_rows'] = psd(20, 10, depth=16, layers=layers16, lr16=True, merged=[m[:200] for m in merged16],
+                                  merged_comp=1)
+    table = 3 * 10 * 2
+    for keep in (0, 1, table // 2, table - 1, table, table + 100, len(rle16) - merged_at - 1):
+        c['lr16_rle_cut%d' % keep] = rle16[:merged_at + keep]
+    # A blank 16-bit merged image deflates about 1000 to 1: cut, the bytes left cannot hold its
+    # samples even at deflate's densest, though the stream need not yet have met the end.
+    blank = [bytes(256 * 256 * 2)] * 3
+    blank_at = len(psd(256, 256, depth=16, layers=layers16, lr16=True))
+    for comp, streams in ((2, 'one'), (3, 'per')):
+        whole = psd(256, 256, depth=16, layers=layers16, lr16=True, merged=blank, merged_comp=comp,
+                    merged_streams=streams)
+        name = 'lr16_blank_zip%d_%s' % (comp, streams)
+        c[name] = whole
+        size = len(whole) - blank_at
+        last = len(encode_channel(blank[0], 256, 256, comp, 2)) - 2
+        # Nothing, a few bytes, the middle, and a third into the last channel's stream.
+        for keep in (0, 5, size // 2, size - last + last // 3):
+            c['%s_cut%d' % (name, keep)] = whole[:blank_at + keep]
     c['flat8_zip2_one'] = psd(20, 10, merged=[ramp(20, 10, k) for k in range(3)], merged_comp=2, merged_streams='one')
     # Records the pixel pass must get past: none of its channels, a real user mask (-3) of its own
     # 2 x 3 rectangle (6 samples, not the layer's 200), a spot channel, then a plain layer whose

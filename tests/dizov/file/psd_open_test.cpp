@@ -448,6 +448,51 @@ TEST_F(PsdOpen, SixteenBitFilesAreValidWhateverTheirMergedImage) {
             (TBpp32{uint8_t(PsdRamp(3, 2, 2)), uint8_t(PsdRamp(3, 2, 1)), uint8_t(PsdRamp(3, 2, 0)), 255}));
 }
 
+// A 16-bit layered file cut inside its merged image is not valid where the merged data's own
+// sizes show that it runs past the end of the file: PackBits by its row-count table and the rows
+// it counts, deflate by the least its samples pack into. Its layers still open. Complete files
+// stay valid, also the one whose PackBits rows the skip cannot walk.
+TEST_F(PsdOpen, SixteenBitFilesCutInTheirMergedImageAreNotValid) {
+  struct Case {
+    const char* file;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"lr16_rle", true},
+      {"lr16_rle_half_rows", true},
+      {"lr16_blank_zip2_one", true},
+      {"lr16_blank_zip3_per", true},
+      // PackBits, named by the merged bytes kept: none, in the table of 60, at its end, in the rows.
+      {"lr16_rle_cut0", false},
+      {"lr16_rle_cut1", false},
+      {"lr16_rle_cut30", false},
+      {"lr16_rle_cut59", false},
+      {"lr16_rle_cut60", false},
+      {"lr16_rle_cut160", false},
+      {"lr16_rle_cut1289", false},  // one byte short
+      // Deflate, one stream for all channels and one a channel, cut where the stream need not yet
+      // have met the end of the file.
+      {"lr16_blank_zip2_one_cut0", false},
+      {"lr16_blank_zip2_one_cut5", false},
+      {"lr16_blank_zip2_one_cut202", false},
+      {"lr16_blank_zip2_one_cut304", false},
+      {"lr16_blank_zip3_per_cut0", false},
+      {"lr16_blank_zip3_per_cut5", false},
+      {"lr16_blank_zip3_per_cut223", false},
+      {"lr16_blank_zip3_per_cut347", false},  // in the last channel's stream
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    auto r = Open(c.file);
+    ASSERT_TRUE(r->ok);
+    EXPECT_EQ(r->reader.Valid(), c.valid);
+    // The layers come before the merged image: raw channels seeded 0 to 3 in the first.
+    ASSERT_EQ(r->engine.LayerNum(), 2);
+    const auto at = [](int s) { return uint8_t(PsdRamp16(7, 4, s) >> 8); };
+    EXPECT_EQ(r->L(0)->img32.PixelGet(7, 4), PsdKept(TBpp32{at(3), at(2), at(1), at(0)}));
+  }
+}
+
 TEST_F(PsdOpen, RecordsThePixelPassMustGetPast) {
   auto r = Open("skips");
   ASSERT_TRUE(r->ok);
@@ -562,7 +607,7 @@ TEST_F(PsdOpen, MalformedFilesAreReadOnlyAsFarAsTheyAreSound) {
 
   // Every fixture cut short at many lengths: nothing crashes, and the read is never complete.
   for (const char* name : {"res", "comp", "masks", "lr16", "cmyk_layers", "flat_rgb_rle", "folders", "props",
-                           "lr16_zip2_one", "lr16_zip3_per", "flat16_zip2_one"}) {
+                           "lr16_zip2_one", "lr16_zip3_per", "flat16_zip2_one", "lr16_rle", "lr16_blank_zip3_per"}) {
     const std::vector<uint8_t> whole = dir_->Read(std::string(name) + ".psd");
     for (size_t cut = 0; cut < whole.size(); cut += 1 + whole.size() / 25) {
       const std::wstring path =
