@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QDir>
 #include <QMdiSubWindow>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QWindow>
 
@@ -704,7 +705,8 @@ qint64 CutPsdLayerInfoEnd(const QByteArray& f) {
 // A PSD file that its reader could not finish opens under its own name, but a plain save (Ctrl+S
 // in any view of the document, the close question's Yes) asks for a name first, proposing the
 // file's own: Cancel leaves the file as it was, byte for byte; the same name confirmed writes it,
-// and from then on Ctrl+S writes in place.
+// and from then on Ctrl+S writes in place. So it is for our file cut in its layers and for 16-bit
+// files cut in their merged image; a complete 16-bit file opens with no box and saves in place.
 TEST_F(SaveCanvas, AnIncompletelyReadPsdIsNotSavedOverUnasked) {
   const std::wstring path = Doc(L"cut.psd");
   TMDIChild* w = Painted(2);
@@ -721,6 +723,27 @@ TEST_F(SaveCanvas, AnIncompletelyReadPsdIsNotSavedOverUnasked) {
   ASSERT_GT(cut, 26);
   ASSERT_LT(cut, whole.size());
   const QByteArray cutBytes = whole.left(cut);
+  struct Case {
+    const char* what;
+    QByteArray bytes;
+    bool incomplete;
+  };
+  std::vector<Case> cases = {{"ours, cut in its layers", cutBytes, true}};
+  // 16-bit layered files from the reader's fixture writer (struct and zlib, not our writer).
+  if (velmio::testing_python::PythonHas({})) {
+    const QString fixtures = docs_.path() + QStringLiteral("/fixtures");
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral(VELMIO_SOURCE_DIR "/tests/dizov/file/psd_fixture.py"), fixtures});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_EQ(p.exitCode(), 0);
+    const auto fixture = [&fixtures](const char* name) {
+      return Bytes((fixtures + "/" + name + ".psd").toStdWString());
+    };
+    cases.push_back({"16 bits, cut in its merged image's PackBits row counts", fixture("lr16_rle_cut30"), true});
+    cases.push_back({"16 bits, cut in its merged image's deflate data", fixture("lr16_blank_zip2_one_cut202"), true});
+    cases.push_back({"16 bits, complete", fixture("lr16_rle"), false});
+  }
 
   QWindow* frame = MainForm->windowHandle();
   ASSERT_NE(frame, nullptr);
@@ -741,52 +764,59 @@ TEST_F(SaveCanvas, AnIncompletelyReadPsdIsNotSavedOverUnasked) {
     child->ac->Core()->Edit();
     child->ac->Data()->Undo()->changeCount = 1;
   };
-  for (const bool secondView : {false, true}) {
-    SCOPED_TRACE(secondView ? "in a second view" : "in its window");
-    {
-      QFile f(QString::fromStdWString(path));
-      ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-      ASSERT_EQ(f.write(cutBytes), cutBytes.size());
+  for (const Case& c : cases) {
+    for (const bool secondView : {false, true}) {
+      SCOPED_TRACE(c.what);
+      SCOPED_TRACE(secondView ? "in a second view" : "in its window");
+      {
+        QFile f(QString::fromStdWString(path));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(c.bytes), c.bytes.size());
+      }
+      shim::Dialogs::ClearLog();
+      if (c.incomplete) shim::Dialogs::PushResult(D::RESULT_OK);
+      ASSERT_TRUE(MainForm->OpenProject(path, true, false));
+      ASSERT_EQ(Boxes(), c.incomplete ? std::vector<std::wstring>{L"Not a valid PSD file\n\n" + path}
+                                      : std::vector<std::wstring>{});
+      ASSERT_EQ(MainForm->AC()->ac->Core()->FileName(), path);
+      if (secondView) MainForm->ActionWindowNewView->trigger();
+      TMDIChild* active = MainForm->AC();
+      edited(active);
+
+      QByteArray written = c.bytes;
+      if (c.incomplete) {
+        shim::Dialogs::ClearLog();
+        shim::Dialogs::Push(chooserProposingTheFile);
+        ctrlS();
+        EXPECT_EQ(shim::Dialogs::Pending(), 0);
+        EXPECT_EQ(kinds(), std::vector<shim::DialogRequest::Kind>{shim::DialogRequest::kSaveFile});
+        EXPECT_EQ(Bytes(path), c.bytes);
+        EXPECT_TRUE(Unsaved(active));
+
+        shim::Dialogs::ClearLog();
+        Choose(path);
+        shim::Dialogs::PushResult(shim::mrOk);  // the PSD options
+        ctrlS();
+        EXPECT_EQ(shim::Dialogs::Pending(), 0);
+        EXPECT_EQ(kinds(), (std::vector<shim::DialogRequest::Kind>{shim::DialogRequest::kSaveFile,
+                                                                   shim::DialogRequest::kModal}));
+        written = Bytes(path);
+        EXPECT_NE(written, c.bytes);
+        EXPECT_FALSE(Unsaved(active));
+        // Named now: the save writes in place, asking only for the PSD options.
+        Paint32(active->ac->Core()->LayerAt(0), 300, 200, 9);
+        active->ac->Core()->LayerAt(0)->SetEdited(true);
+        edited(active);
+      }
+      shim::Dialogs::ClearLog();
+      shim::Dialogs::PushResult(shim::mrOk);
+      ctrlS();
+      EXPECT_EQ(shim::Dialogs::Pending(), 0);
+      EXPECT_EQ(kinds(), std::vector<shim::DialogRequest::Kind>{shim::DialogRequest::kModal});
+      EXPECT_NE(Bytes(path), written);
+      EXPECT_FALSE(Unsaved(active));
+      CloseAll();
     }
-    shim::Dialogs::ClearLog();
-    shim::Dialogs::PushResult(D::RESULT_OK);
-    ASSERT_TRUE(MainForm->OpenProject(path, true, false));
-    ASSERT_EQ(Boxes(), std::vector<std::wstring>{L"Not a valid PSD file\n\n" + path});
-    ASSERT_EQ(MainForm->AC()->ac->Core()->FileName(), path);
-    if (secondView) MainForm->ActionWindowNewView->trigger();
-    TMDIChild* active = MainForm->AC();
-    edited(active);
-
-    shim::Dialogs::ClearLog();
-    shim::Dialogs::Push(chooserProposingTheFile);
-    ctrlS();
-    EXPECT_EQ(shim::Dialogs::Pending(), 0);
-    EXPECT_EQ(kinds(), std::vector<shim::DialogRequest::Kind>{shim::DialogRequest::kSaveFile});
-    EXPECT_EQ(Bytes(path), cutBytes);
-    EXPECT_TRUE(Unsaved(active));
-
-    shim::Dialogs::ClearLog();
-    Choose(path);
-    shim::Dialogs::PushResult(shim::mrOk);  // the PSD options
-    ctrlS();
-    EXPECT_EQ(shim::Dialogs::Pending(), 0);
-    EXPECT_EQ(kinds(), (std::vector<shim::DialogRequest::Kind>{shim::DialogRequest::kSaveFile,
-                                                               shim::DialogRequest::kModal}));
-    const QByteArray written = Bytes(path);
-    EXPECT_NE(written, cutBytes);
-    EXPECT_FALSE(Unsaved(active));
-
-    // Named now: the save writes in place, asking only for the PSD options.
-    Paint32(active->ac->Core()->LayerAt(0), 300, 200, 9);
-    active->ac->Core()->LayerAt(0)->SetEdited(true);
-    edited(active);
-    shim::Dialogs::ClearLog();
-    shim::Dialogs::PushResult(shim::mrOk);
-    ctrlS();
-    EXPECT_EQ(shim::Dialogs::Pending(), 0);
-    EXPECT_EQ(kinds(), std::vector<shim::DialogRequest::Kind>{shim::DialogRequest::kModal});
-    EXPECT_NE(Bytes(path), written);
-    CloseAll();
   }
 
   // The close question's Yes asks for the name too; Cancel there keeps the file and the window.
