@@ -12,7 +12,9 @@
 #include "dizov/model/select.h"
 #include "dizov/undo/undo.h"
 #include "kelm/base/dizov_globals.h"
+#include "kelm/base/release_freed_memory.h"
 #include "kelm/base/sys.h"
+#include "kelm/image/img_block_pool.h"
 #include "kelm/stroke/dizov_align.h"
 #include "kelm/stroke/tablet.h"
 #include "kelm/win/util_clipboard.h"
@@ -24,6 +26,8 @@ namespace kelm {
 CorvanData::CorvanData(CorvanManager* manager) : engine(manager->CreateCore()), undo(new CDizovUndo(engine)) {}
 
 CorvanData::~CorvanData() {
+  // Its history and large layers ask for a release as they go: one pass after all of it.
+  CFreedMemoryBatch batch;
   delete undo;
   delete engine;
 }
@@ -153,9 +157,19 @@ void CorvanManager::FreeData(CorvanData* data) {
   const int slot = SlotOf(data);
   if (slot < 0) return;
   if (references[size_t(slot)] <= 1) {
+    // The heap gives the document's memory back to the system once all of it is freed, off
+    // this thread: its tiles lie between chunks still in use, which free() keeps. A pass
+    // started earlier would hold the heap's locks these frees wait for.
+    CFreedMemoryBatch batch;
     delete documents[size_t(slot)];
     documents[size_t(slot)] = nullptr;
     references[size_t(slot)] = 0;
+    // The image blocks kept for the next tiles serve the documents still open; with none left
+    // they go too.
+    if (std::all_of(documents.begin(), documents.end(), [](const CorvanData* d) { return d == nullptr; })) {
+      NImageBlockPoolTrim();
+    }
+    ReleaseFreedMemory();
   } else {
     --references[size_t(slot)];
   }

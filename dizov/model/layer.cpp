@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "dizov/model/dizov_core.h"
+#include "kelm/base/release_freed_memory.h"
 #include "kelm/base/sys.h"
 
 namespace kelm {
@@ -74,7 +75,27 @@ CDizovLayer::CDizovLayer()
   pen.SetParent(this);
 }
 
-CDizovLayer::~CDizovLayer() { RemoveMask(); }
+namespace {
+
+// A layer freed with at least this many bytes of pixels and pyramids (a 32-bit 4096 x 4096
+// page) asks the heap to give its memory back; smaller ones are left to the allocator.
+constexpr uint64_t kLayerReleaseBytes = uint64_t{64} << 20;
+
+}  // namespace
+
+CDizovLayer::~CDizovLayer() {
+  RemoveMask();
+  if (Size() < kLayerReleaseBytes) return;
+  // The pixels go first, so that the pass asked for finds them freed; the members follow.
+  for (TLayerType kind : {LAYER_1BPP, LAYER_8BPP, LAYER_16BPP, LAYER_32BPP, LAYER_64BPP}) ClearBuffer(kind);
+  for (int i = 0; i < kWorkers; ++i) {
+    folderBuffer32[size_t(i)].Free();
+    clipBuffer32[size_t(i)].Free();
+    folderBuffer64[size_t(i)].Free();
+    clipBuffer64[size_t(i)].Free();
+  }
+  ReleaseFreedMemory();
+}
 
 int CDizovLayer::CanvasW() const { return core != nullptr ? core->Width() : 1; }
 int CDizovLayer::CanvasH() const { return core != nullptr ? core->Height() : 1; }

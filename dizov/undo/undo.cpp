@@ -12,6 +12,7 @@
 #include "dizov/model/vector_prop.h"
 #include "dizov/undo/engine_packed.h"
 #include "kelm/base/dirty_rect.h"
+#include "kelm/base/release_freed_memory.h"
 
 namespace kelm {
 
@@ -169,11 +170,16 @@ CDizovUndo::CDizovUndo(CDizovEngine* e)
 CDizovUndo::~CDizovUndo() { Clear(); }
 
 void CDizovUndo::Clear() {
+  // A history holding this much asks the heap to give it back once emptied; dropping the
+  // oldest steps after a push (CutBySize) never does, it runs at every step.
+  constexpr int64_t kReleaseClearedBytes = int64_t{16} << 20;
+  const bool release = Size() >= kReleaseClearedBytes;
   for (int i = 0; i < kSlots; ++i) {
     undoData_[i].Clear();
     redoData_[i].Clear();
   }
   count = position = redoOffset = changeCount = 0;
+  if (release) ReleaseFreedMemory();
 }
 
 CUndoData* CDizovUndo::NextUndo() {
