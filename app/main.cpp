@@ -13,7 +13,9 @@
 #include "app/frame/form_registry.h"
 #include "app/frame/main_form.h"
 #include "app/frame/startup_hooks.h"
+#include "dizov/command/filter_frame.h"
 #include "platform/dialogs.h"
+#include "platform/hand_off_queue.h"
 #include "platform/key_table.h"
 #include "platform/single_instance.h"
 #include "platform/sys_hooks_qt.h"
@@ -57,8 +59,22 @@ int main(int argc, char** argv) {
   CreateForms();
   MainForm->CommandLineFile = file.toStdWString();
   MainForm->Instance = instance.get();
-  instance->Listen([](uint32_t tag, const QByteArray& payload) {
-    if (MainForm != nullptr) MainForm->WMCOPYDATA(tag, payload);
+  // A file handed over while the program asks something opens once the question is answered;
+  // the question comes forward meanwhile. A fill's progress holds the input the same way.
+  auto* handOffs = new shim::HandOffQueue(
+      [](uint32_t tag, const QByteArray& payload) {
+        if (MainForm != nullptr) MainForm->WMCOPYDATA(tag, payload);
+      },
+      [] { return kelm::filter_frame::InputHeldHere(); }, instance.get());
+  instance->Listen([handOffs](uint32_t tag, const QByteArray& payload, const shim::SingleInstance::Reply& reply) {
+    if (MainForm == nullptr) return reply();
+    // Only coming forward, or another tag: nothing to open, answered at once.
+    if (payload.isEmpty() || tag != shim::SingleInstance::kTag) {
+      MainForm->WMCOPYDATA(tag, payload);
+      return reply();
+    }
+    if (handOffs->Asking() || handOffs->Waiting() > 0) MainForm->BringForward();
+    handOffs->Take(tag, payload, reply);
   });
   CloseOnTerminate(MainForm, [] {
     if (MainForm != nullptr) MainForm->AutoSaveBeforeEnd();

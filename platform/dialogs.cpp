@@ -31,12 +31,22 @@ struct State {
   std::vector<DialogRequest> log;
   int scripted = -1;  // -1: decided by the platform on first use
   std::function<void(const DialogRequest&)> unscripted;
+  int running = 0;
 };
 
 State& S() {
   static State state;
   return state;
 }
+
+// Counts a dialog from its request until its answer is back with the caller.
+class DialogRun {
+ public:
+  DialogRun() { ++S().running; }
+  ~DialogRun() { --S().running; }
+  DialogRun(const DialogRun&) = delete;
+  DialogRun& operator=(const DialogRun&) = delete;
+};
 
 // The answer of a dialog nobody can see: decline wherever the box allows it.
 int DeclineResult(const DialogRequest& r) {
@@ -143,10 +153,12 @@ bool Dialogs::Scripted() {
 }
 
 void Dialogs::SetUnscripted(std::function<void(const DialogRequest&)> handler) { S().unscripted = std::move(handler); }
+int Dialogs::Running() { return S().running; }
 const std::vector<DialogRequest>& Dialogs::Log() { return S().log; }
 void Dialogs::ClearLog() { S().log.clear(); }
 
 int Dialogs::Message(QWidget* owner, const QString& title, const QString& text, int type, int buttons) {
+  const DialogRun counted;
   DialogRequest r;
   r.kind = DialogRequest::kMessage;
   r.owner = owner;
@@ -167,6 +179,7 @@ int Dialogs::Message(QWidget* owner, const QString& title, const QString& text, 
 }
 
 int Dialogs::Modal(QWidget* form, const std::function<int()>& run) {
+  const DialogRun counted;
   DialogRequest r;
   r.kind = DialogRequest::kModal;
   r.form = form;
@@ -177,6 +190,7 @@ int Dialogs::Modal(QWidget* form, const std::function<int()>& run) {
 }
 
 QAction* Dialogs::Menu(QMenu* menu, const QPoint& at) {
+  const DialogRun counted;
   DialogRequest r;
   r.kind = DialogRequest::kMenu;
   r.form = menu;
@@ -212,6 +226,7 @@ QString NthFilter(const QString& filter, int index) {
 // through filterIndex and fileName.
 bool Chooser(DialogRequest& r, const QString& defaultSuffix, bool confirmOverwrite, int* filterIndex,
              QString* fileName, QStringList* many = nullptr) {
+  const DialogRun counted;
   r.folder = StartFolder(r.folder);
   r.filterIndex = filterIndex != nullptr ? *filterIndex : 1;
   r.fileName = fileName != nullptr ? *fileName : QString();
@@ -302,6 +317,7 @@ bool Dialogs::SaveFile(QWidget* owner, const QString& title, const QString& filt
 }
 
 bool Dialogs::Folder(QWidget* owner, const QString& title, const QString& folder, QString* chosen) {
+  const DialogRun counted;
   DialogRequest r;
   r.kind = DialogRequest::kFolder;
   r.owner = owner;
@@ -322,6 +338,7 @@ bool Dialogs::Folder(QWidget* owner, const QString& title, const QString& folder
 }
 
 bool Dialogs::Print(QWidget* owner, QPrinter* printer) {
+  const DialogRun counted;
   DialogRequest r;
   r.kind = DialogRequest::kPrint;
   r.owner = owner;
@@ -343,6 +360,7 @@ uint32_t BgrOfQColor(const QColor& c) {
 }  // namespace
 
 bool Dialogs::Color(QWidget* owner, uint32_t* color, std::array<uint32_t, 16>* customColors) {
+  const DialogRun counted;
   DialogRequest r;
   r.kind = DialogRequest::kColor;
   r.owner = owner;

@@ -65,6 +65,10 @@ class Dialogs {
   static bool Scripted();
   // Called for a dialog that found no script in scripted mode (tests report a failure here).
   static void SetUnscripted(std::function<void(const DialogRequest&)> handler);
+  // The dialogs running now, nested ones counted: shown and waiting for the user, or being
+  // answered by a script. Unlike Qt's active modal widget this also covers the moment a box has
+  // hidden and its run has not yet returned to the code that asked.
+  static int Running();
   // Every request in order, answered or not, for tests to read back.
   static const std::vector<DialogRequest>& Log();
   static void ClearLog();

@@ -5,6 +5,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
@@ -81,6 +82,13 @@ bool SingleInstance::TryFirst() {
 }
 
 bool SingleInstance::Listen(std::function<void(uint32_t, const QByteArray&)> handler) {
+  return Listen([handler = std::move(handler)](uint32_t tag, const QByteArray& payload, const Reply& reply) {
+    if (handler) handler(tag, payload);
+    reply();
+  });
+}
+
+bool SingleInstance::Listen(std::function<void(uint32_t, const QByteArray&, Reply)> handler) {
   handler_ = std::move(handler);
   server_ = new QLocalServer(this);
   server_->setSocketOptions(QLocalServer::UserAccessOption);
@@ -111,18 +119,37 @@ bool SingleInstance::Listen(std::function<void(uint32_t, const QByteArray&)> han
         buffer->clear();
         // One frame per connection: later bytes are not read.
         QObject::disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
-        // Opening may run a message box's loop; the client waits as long as that takes. A
-        // client that gives up meanwhile must not have the socket deleted under this call, so
-        // it is deleted here, after the answer.
+        // The client waits as long as the open takes, a message box's loop or a wait for another
+        // window's question included. A client that gives up while the handler runs must not
+        // have the socket deleted under this call: until the handler has returned, the socket
+        // goes only with the reply.
         timer->stop();
         QObject::disconnect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        if (handler_) handler_(tag, payload);
-        if (socket->state() == QLocalSocket::ConnectedState) {
-          socket->write("\x01", 1);
-          socket->flush();
-          socket->disconnectFromServer();
+        auto replied = std::make_shared<bool>(false);
+        const QPointer<QLocalSocket> alive(socket);
+        const Reply reply = [alive, replied] {
+          if (*replied) return;
+          *replied = true;
+          if (alive.isNull()) return;
+          if (alive->state() == QLocalSocket::ConnectedState) {
+            alive->write("\x01", 1);
+            alive->flush();
+            alive->disconnectFromServer();
+          }
+          alive->deleteLater();
+        };
+        if (handler_) {
+          handler_(tag, payload, reply);
+        } else {
+          reply();
         }
-        socket->deleteLater();
+        if (*replied || alive.isNull()) return;
+        // Answered later: a client that gives up meanwhile takes its socket with it.
+        if (alive->state() == QLocalSocket::UnconnectedState) {
+          alive->deleteLater();
+        } else {
+          QObject::connect(alive.data(), &QLocalSocket::disconnected, alive.data(), &QObject::deleteLater);
+        }
       });
       timer->start(kReceiveTimeoutMs);
     }

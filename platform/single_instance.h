@@ -6,8 +6,9 @@
 //
 // The hand-off frame: u32 tag (0x48064806), u32 payload length in bytes, then the path in
 // UTF-16LE without a terminating NUL; all little-endian. The receiver answers one byte once it
-// has handled the frame, so the sender returns only after the file was opened (or failed to).
-// A frame with an odd length or a payload over 32 KiB is refused and the connection dropped.
+// has handled the frame, so the sender returns only after the file was opened (or failed to);
+// the handler may answer later than its return, when the open has to wait. A frame with an odd
+// length or a payload over 32 KiB is refused and the connection dropped.
 #pragma once
 
 #include <QByteArray>
@@ -43,8 +44,14 @@ class SingleInstance : public QObject {
 
   // True when this process is the first: it holds the lock until it ends.
   bool TryFirst();
-  // Starts receiving frames; each complete frame goes to the handler (tag and raw payload) and
-  // is acknowledged after it returns.
+
+  // Answers the sender of one frame. Only its first call counts; one made after the sender gave
+  // up, or after the channel was destroyed, does nothing.
+  using Reply = std::function<void()>;
+  // Starts receiving frames; each complete frame goes to the handler (tag and raw payload) with
+  // the reply it calls once the frame is handled, during or after its own run.
+  bool Listen(std::function<void(uint32_t tag, const QByteArray& payload, Reply reply)> handler);
+  // The same, answered as soon as the handler returns.
   bool Listen(std::function<void(uint32_t tag, const QByteArray& payload)> handler);
 
   // A later start: sends the path (empty: only bring the first forward) and waits for the
@@ -65,7 +72,7 @@ class SingleInstance : public QObject {
  private:
   std::unique_ptr<QLockFile> lock_;
   QLocalServer* server_ = nullptr;
-  std::function<void(uint32_t, const QByteArray&)> handler_;
+  std::function<void(uint32_t, const QByteArray&, Reply)> handler_;
 };
 
 }  // namespace shim

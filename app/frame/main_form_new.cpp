@@ -200,6 +200,13 @@ void TMainForm::ChangeTabState() {
 }
 
 void TMainForm::BringForward() {
+  // Without a window manager a raised frame would cover the box and keep the keyboard that the
+  // box's loop waits for: the program would look frozen.
+  if (QWidget* modal = QApplication::activeModalWidget()) {
+    modal->raise();
+    modal->activateWindow();
+    return;
+  }
   raise();
   activateWindow();
   for (QWidget* w : QApplication::topLevelWidgets()) {
