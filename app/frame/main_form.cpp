@@ -204,7 +204,9 @@ void TMainForm::FormCreate(TObject* /*Sender*/) {
   LastClipTick = kelm::NTick();
   InstallAppMessage();
   kelm::CBrushPreview::SetType(0);
+  ReportedAppState = QGuiApplication::applicationState();
   QObject::connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+    ReportedAppState = state;
     if (state == Qt::ApplicationInactive) AppDeactivate(this);
   });
   kelm::NDialog::SetTitle(L"velmio+");
@@ -358,7 +360,12 @@ void TMainForm::AppDeactivate(TObject* /*Sender*/) {
   // messages), ending the brush, the mouse state and the lasso's points would pull them from
   // under it: done once it has ended. A timer's events wait while such an operation runs.
   if (kelm::filter_frame::InputHeldHere()) {
-    QTimer::singleShot(50, this, [this] { AppDeactivate(this); });
+    QTimer::singleShot(50, this, [this] {
+      // The user may have come back while it ran: the input is theirs again (a Space pressed
+      // since then is held), and nothing is reset.
+      if (ReportedAppState == Qt::ApplicationActive) return;
+      AppDeactivate(this);
+    });
     return;
   }
   EndFloatingLayerMove(AC(), false);
@@ -390,8 +397,7 @@ void TMainForm::paintEvent(QPaintEvent* event) {
   }
   // The start-up benchmark's mark: the first paint once start-up has ended, as a monotonic time
   // on standard output; the program then quits.
-  static const bool report = qEnvironmentVariableIsSet("VELMIO_FIRST_PAINT_REPORT");
-  if (report && Started && !firstPaintReported_) {
+  if (TimingRun() && Started && !firstPaintReported_) {
     firstPaintReported_ = true;
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
@@ -417,6 +423,26 @@ void TMainForm::FormClose(TObject* /*Sender*/, TCloseAction& /*Action*/) {
   TimerAnt->stop();
   TimerScroll->stop();
 
+  // A start-up timing run leaves the settings as it found them: its quit closes the tool windows
+  // before the frame, and saved here they would stay hidden at the next ordinary start.
+  if (!TimingRun()) SaveSettingsAtClose();
+  if (!SettingFolder.empty()) CLockInfo::LockReleaseAll(SettingFolder);
+
+  for (QWidget* w : std::initializer_list<QWidget*>{FormNavi, FormLayer, FormObject, FormObjectText, FormBrush,
+                                                    FormBrushControl, FormAlign, FormColor, FormPalette,
+                                                    FormToolbar, FormControl}) {
+    w->hide();
+  }
+  HideNewForm();
+  if (QMdiSubWindow* w = ActiveSubWindow(); w != nullptr && w->isMaximized()) w->showNormal();
+}
+
+bool TMainForm::TimingRun() {
+  static const bool timing = qEnvironmentVariableIsSet("VELMIO_FIRST_PAINT_REPORT");
+  return timing;
+}
+
+void TMainForm::SaveSettingsAtClose() {
   FormUndo->SaveConfig();
   FormNavi->SaveConfig();
   FormLayer->SaveConfig();
@@ -446,15 +472,6 @@ void TMainForm::FormClose(TObject* /*Sender*/, TCloseAction& /*Action*/) {
     MainConfig.config.Save(MainConfig.configPath);
     MainConfig.label.Save(MainConfig.labelPath);
   }
-  if (!SettingFolder.empty()) CLockInfo::LockReleaseAll(SettingFolder);
-
-  for (QWidget* w : std::initializer_list<QWidget*>{FormNavi, FormLayer, FormObject, FormObjectText, FormBrush,
-                                                    FormBrushControl, FormAlign, FormColor, FormPalette,
-                                                    FormToolbar, FormControl}) {
-    w->hide();
-  }
-  HideNewForm();
-  if (QMdiSubWindow* w = ActiveSubWindow(); w != nullptr && w->isMaximized()) w->showNormal();
 }
 
 void TMainForm::ActionFileQuitExecute(TObject* /*Sender*/) { close(); }

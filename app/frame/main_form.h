@@ -191,6 +191,11 @@ class TMainForm : public shim::FormBase<QMainWindow> {
   // ---- State ----
   int InterfaceLang = 1;  // 0 English, 1 Japanese, 2 simplified Chinese
   bool Started = false;
+  // The application's state as its last change reported it.
+  Qt::ApplicationState ReportedAppState = Qt::ApplicationInactive;
+  // A start-up timing run (VELMIO_FIRST_PAINT_REPORT set): it quits at the first paint once
+  // start-up has ended and writes no settings.
+  static bool TimingRun();
   bool FirstActivate = true;
   uint64_t LastClipTick = 0;
   bool TabVisible = true;
@@ -231,7 +236,8 @@ class TMainForm : public shim::FormBase<QMainWindow> {
   std::array<bool, 12> TabRemembered{true, true, true, true, true, true, true, true, true, true, true, true};
   void ChangeTabState();
   // Raises and activates the frame, then every shown tool window over it: without a window
-  // manager nothing else keeps a tool window above a frame that was raised.
+  // manager nothing else keeps a tool window above a frame that was raised. While a modal window
+  // is open, that window instead: the frame must not cover the question it waits on.
   void BringForward();
   // Wires ActionFileNew and ActionFileClose to the two handlers below; the menus call it.
   void ConnectNewWindowActions();
@@ -636,6 +642,8 @@ class TMainForm : public shim::FormBase<QMainWindow> {
   // The new-document page's part of the close.
   void SaveNewFormConfig();
   void HideNewForm();
+  // Every window's settings, the brush files, the recent lists, config.xml and label.xml.
+  void SaveSettingsAtClose();
   // The document window of the frame that the user works in: the active one, or the one last
   // activated while a floating tool window holds the focus.
   QMdiSubWindow* ActiveSubWindow() const;

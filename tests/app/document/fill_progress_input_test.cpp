@@ -3,12 +3,15 @@
 // the messages queued meanwhile (a repaint of the canvas, a second click) must wait until it is
 // done: a repaint handled inside a report would wait for the mutex on its own thread for ever,
 // and the click would start a second fill inside the first. The progress window's own messages
-// still run, so that its Cancel button and Esc stop the operation.
+// still run, so that its Cancel button and Esc stop the operation. Paints of other windows asked
+// for meanwhile come once it is over, and so does the reset of the canvas input when the program
+// loses the focus, unless the user has come back by then.
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -23,11 +26,13 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/dialogs/progress_win.h"
 #include "app/windows/layer/form_layer.h"
 #include "app/windows/control/form_control.h"
+#include "dizov/command/filter_frame.h"
 #include "dizov/input/event.h"
 #include "dizov/input/event_mouse.h"
 #include "dizov/model/dizov_control.h"
@@ -283,6 +288,159 @@ TEST_F(FillProgressInput, QueuedRepaintClickAndCloseWaitForTheFill) {
     EXPECT_GT(undo->count, before);
     EXPECT_FALSE(FormProgress->isVisible());
     FormLayer->show();
+    CloseAll();
+  }
+}
+
+// The paints one widget gets, inside an operation's progress bracket and after it, seen on the
+// widget itself: only the paints the application's filters let through. When armed, its next
+// paint asks for another, as a widget that draws in steps does.
+class FillPaintCount : public QObject {
+ public:
+  explicit FillPaintCount(QWidget* widget) : widget_(widget) { widget->installEventFilter(this); }
+  ~FillPaintCount() override {
+    if (widget_ != nullptr) widget_->removeEventFilter(this);
+  }
+
+  int inside = 0, after = 0;
+  bool askAgain = false;
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (o != widget_ || e->type() != QEvent::Paint) return false;
+    ++(kelm::ProgressDepth() > 0 ? inside : after);
+    if (askAgain) {
+      askAgain = false;
+      widget_->update();
+    }
+    return false;
+  }
+
+ private:
+  QPointer<QWidget> widget_;
+};
+
+// A window the operation does not touch (the layers window) asks to be painted while it runs:
+// its paint waits and comes once the operation has ended. Asked for while the operation's
+// reports process the messages, or by its own paint just before the click, which the toolkit
+// delivers as a paint of its own.
+TEST_F(FillProgressInput, APaintAskedForDuringTheFillComesAfterIt) {
+  ASSERT_TRUE(FormLayer->isVisible());
+  QWidget* list = FormLayer->View;
+  ASSERT_NE(list, nullptr);
+  for (const bool whilePainting : {false, true}) {
+    for (const FillTool& tool : kFillTools) {
+      SCOPED_TRACE(std::string(tool.name) + (whilePainting ? ", asked while painting" : ", asked by an update"));
+      TMDIChild* w = ToolOnDottedPage(tool);
+      ASSERT_NE(w, nullptr) << "no page, or the tool's growth never reached it";
+      QWindow* top = MainForm->windowHandle();
+      ASSERT_NE(top, nullptr);
+      // What the page's start asked for painted first, so that a paint later is the one asked
+      // for around the operation.
+      QTest::qWait(50);
+      FillPaintCount paints(list);
+      bool asked = false;
+      {
+        Watchdog dog(60);
+        WhileBusy busy(w->Canvas);
+        busy.whenShown = [&] {
+          if (asked || whilePainting) return;
+          asked = true;
+          QMetaObject::invokeMethod(
+              list, [list] { list->update(); }, Qt::QueuedConnection);
+        };
+        if (whilePainting) {
+          paints.askAgain = true;
+          list->repaint();
+          asked = paints.after == 1 && !paints.askAgain;
+          paints.after = 0;
+        }
+        QTest::mouseClick(top, Qt::LeftButton, Qt::NoModifier, CanvasMiddle(w));
+        EXPECT_TRUE(busy.progressShown) << "the operation was over before its window showed";
+      }
+      ASSERT_TRUE(asked);
+      EXPECT_EQ(paints.inside, 0) << "the layers window painted inside the operation";
+      EXPECT_TRUE(WaitUntil([&paints] { return paints.after > 0; }, 3000))
+          << "the paint asked for during the operation never came";
+      EXPECT_FALSE(FormProgress->isVisible());
+      CloseAll();
+    }
+  }
+}
+
+// Runs a step once, inside the operation, as its progress window goes: the operation ends right
+// after, so that the step's deferred work comes after what follows the end.
+class FillStepAtEnd : public QObject {
+ public:
+  explicit FillStepAtEnd(std::function<void()> step) : step_(std::move(step)) { qApp->installEventFilter(this); }
+  ~FillStepAtEnd() override { qApp->removeEventFilter(this); }
+  bool ran = false;
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (!ran && e->type() == QEvent::Hide && o == FormProgress && kelm::ProgressDepth() > 0) {
+      ran = true;
+      step_();
+    }
+    return false;
+  }
+
+ private:
+  std::function<void()> step_;
+};
+
+// The program loses the focus while the operation runs, and the user comes back before it ends:
+// the reset of the canvas input that waited for the operation's end does not come. A Space
+// pressed once the frame has the keyboard again stays held, in the key table and in the canvas,
+// with the mode it chose.
+TEST_F(FillProgressInput, ASpacePressedAfterComingBackDuringTheFillStaysHeld) {
+  constexpr uint16_t kSpace = 0x20;
+  for (const FillTool& tool : kFillTools) {
+    SCOPED_TRACE(tool.name);
+    TMDIChild* w = ToolOnDottedPage(tool);
+    ASSERT_NE(w, nullptr) << "no page, or the tool's growth never reached it";
+    QWindow* top = MainForm->windowHandle();
+    ASSERT_NE(top, nullptr);
+    // The frame's watch has taken on the new window: its first look resets the window's input,
+    // which would come after the operation otherwise.
+    ASSERT_TRUE(WaitUntil([w] { return MainForm->LastActiveChild == static_cast<const void*>(w); }, 5000));
+    kelm::CDizovEvent* ev = w->ac->Event();
+    // The Space comes once the frame has the keyboard back from the progress window: the hand
+    // over lets go of every key, and the user presses it afterwards.
+    bool pressed = false;
+    const QMetaObject::Connection back =
+        QObject::connect(qApp, &QGuiApplication::focusWindowChanged, [top, &pressed](QWindow* focus) {
+          if (pressed || focus != top || kelm::ProgressDepth() != 0) return;
+          pressed = true;
+          QTest::keyPress(top, Qt::Key_Space);
+        });
+    {
+      Watchdog dog(60);
+      FillStepAtEnd away([] {
+        // Away and back while the operation still runs.
+        ASSERT_TRUE(kelm::filter_frame::InputHeldHere());
+        qApp->applicationStateChanged(Qt::ApplicationInactive);
+        qApp->applicationStateChanged(Qt::ApplicationActive);
+      });
+      QTest::mouseClick(top, Qt::LeftButton, Qt::NoModifier, CanvasMiddle(w));
+      EXPECT_TRUE(away.ran) << "the operation showed no progress window";
+    }
+    EXPECT_EQ(kelm::ProgressDepth(), 0);
+    EXPECT_TRUE(WaitUntil([&pressed] { return pressed; }, 5000)) << "the frame never got the keyboard back";
+    QObject::disconnect(back);
+    if (pressed) {
+      EXPECT_TRUE(ev->keys.JustKeydown(kSpace)) << "the Space did not reach the canvas";
+      const uint32_t handMode = ev->keyMode;
+      EXPECT_NE(handMode, 0u) << "the Space chose no mode";
+      // Longer than the deferred reset waits between its looks.
+      QTest::qWait(300);
+      EXPECT_TRUE(kelm::IsKeydown(kSpace)) << "the key table let the Space go";
+      EXPECT_TRUE(ev->keys.JustKeydown(kSpace)) << "the canvas input was reset after the return";
+      EXPECT_EQ(ev->keyMode, handMode);
+      QTest::keyRelease(top, Qt::Key_Space);
+      EXPECT_FALSE(kelm::IsKeydown(kSpace));
+    }
+    EXPECT_FALSE(FormProgress->isVisible());
     CloseAll();
   }
 }
