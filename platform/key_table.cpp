@@ -291,8 +291,12 @@ void KeyStateFilter::Note(const QEvent* event) {
     case QEvent::ApplicationDeactivate:
       ClearAll();
       return;
+    // The state the change names: one sent without a deactivation (hidden, suspended, or
+    // inactive on a platform that reports states of its own) lets go as well.
     case QEvent::ApplicationStateChange:
-      if (QGuiApplication::applicationState() != Qt::ApplicationActive) ClearAll();
+      if (static_cast<const QApplicationStateChangeEvent*>(event)->applicationState() != Qt::ApplicationActive) {
+        ClearAll();
+      }
       return;
     default:
       if (CarriesModifiers(type)) TakeModifiers(static_cast<const QInputEvent*>(event)->modifiers());

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include <cwctype>
 #include <string>
@@ -212,6 +213,47 @@ TEST(QtKeyTable, KeysAreLetGoWhenTheKeyboardChangesHands) {
   QCoreApplication::processEvents();
   ASSERT_EQ(QGuiApplication::focusWindow(), other.windowHandle());
   EXPECT_FALSE(kelm::IsKeydown(0x20)) << "the focus moved";
+  kelm::SetSysHooks(saved);
+}
+
+// A change of the application's state away from active lets go of every key by itself: Qt sends
+// no deactivation with it on the way to hidden or suspended, nor where the platform reports
+// states of its own. Keys held through the top-level window, as the window system hands them in.
+TEST(QtKeyTable, AStateChangeAloneLetsGoOfTheKeys) {
+  TestApp();
+  const kelm::TSysHooks saved = kelm::GetSysHooks();
+  InstallKeyState();
+  QWidget canvas;
+  canvas.show();
+  canvas.activateWindow();
+  QWindow* window = canvas.windowHandle();
+  ASSERT_NE(window, nullptr);
+  // Active first: the focus arriving later would let go of the keys itself.
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  const struct {
+    Qt::ApplicationState state;
+    bool held;
+  } cases[] = {
+      {Qt::ApplicationInactive, false},
+      {Qt::ApplicationHidden, false},
+      {Qt::ApplicationSuspended, false},
+      {Qt::ApplicationActive, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.state));
+    KeyStateFilter::ClearAll();
+    QTest::keyPress(window, Qt::Key_Space);
+    QTest::keyPress(window, Qt::Key_A);
+    ASSERT_TRUE(kelm::IsKeydown(0x20));
+    ASSERT_TRUE(kelm::IsKeydown(0x41));
+    QApplicationStateChangeEvent change(c.state);
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &change);
+    EXPECT_EQ(kelm::IsKeydown(0x20), c.held);
+    EXPECT_EQ(kelm::IsKeydown(0x41), c.held);
+    QTest::keyRelease(window, Qt::Key_A);
+    QTest::keyRelease(window, Qt::Key_Space);
+    EXPECT_FALSE(kelm::IsKeydown(0x20));
+  }
   kelm::SetSysHooks(saved);
 }
 
