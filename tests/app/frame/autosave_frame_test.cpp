@@ -466,7 +466,8 @@ std::vector<std::vector<uint32_t>> BeforeEndPixels(kelm::CDizovEngine& e) {
 
 // A termination request writes a changed document whole at once, without waiting the minute
 // after its change or the seconds after a release, so that a kill right after loses nothing; a
-// window in the middle of something, an unchanged document or the switch off write nothing.
+// window in the middle of something, an unchanged document, one saved since its change or the
+// switch off write nothing.
 TEST_F(AutoSaveFrame, BeforeTheEndAChangedDocumentIsWrittenWholeAtOnce) {
   struct Row {
     const char* what;
@@ -478,6 +479,7 @@ TEST_F(AutoSaveFrame, BeforeTheEndAChangedDocumentIsWrittenWholeAtOnce) {
       {"changed, keys held", [](Frame&, Child& c, FrameScript& s) { c.Edit(1), s.held = {0x20, 0x11, 0x10, 0x12}; }, true},
       {"changed, progress window shown", [](Frame& f, Child& c, FrameScript&) { c.Edit(1), f.progress = true; }, true},
       {"unchanged", [](Frame&, Child&, FrameScript&) {}, false},
+      {"saved after its change", [](Frame&, Child& c, FrameScript&) { c.Edit(1), c.doc.engine.Save(), c.autosave.OnSaved(); }, false},
       {"switch off", [](Frame& f, Child& c, FrameScript&) { c.Edit(1), f.autoSave = false; }, false},
       {"not initialised", [](Frame&, Child& c, FrameScript&) { c.Edit(1), c.initialised = false; }, false},
       {"closing", [](Frame&, Child& c, FrameScript&) { c.Edit(1), c.closing = true; }, false},

@@ -1,16 +1,19 @@
 // The autosave as the real frame drives it: a document edited through its canvas is saved after
 // the wait by the frame's tick (held Space or a held button postpones it), the last window on a
 // document cleans its autosave folder and releases its lock while a second view does neither,
-// and a fresh frame offers what a crash left at its first activation. Also the thumbnail that a
+// a fresh frame offers what a crash left at its first activation, and a termination request
+// writes every changed document's recovery copy, none of a saved one. Also the thumbnail that a
 // native save writes through the default 24-bit PNG writer. Locks a crash left go at the next
 // start.
 #include <QKeyEvent>
 
+#include <csignal>
 #include <filesystem>
 
 #include "tests/dizov/file/doc_fixture.h"
 #include "tests/support/python_oracle.h"
 #include "app/frame/autosave_frame.h"
+#include "app/frame/close_on_terminate.h"
 #include "app/document/save_companions.h"
 #include "dizov/file/vli_pack.h"
 #include "dizov/input/event.h"
@@ -265,6 +268,57 @@ TEST_F(AutoSaveWire, AFreshFrameOffersWhatACrashLeftAtItsFirstActivation) {
   bool canClose = true;
   r->FormCloseQuery(r, canClose);
   EXPECT_FALSE(canClose);
+}
+
+// A termination signal, through the frame's handler as the program installs it, writes the
+// recovery copy of every changed document at once, the windows behind the active one included,
+// and none of a document saved since its last change; then the close asks (here Cancel).
+TEST_F(AutoSaveWire, ATerminationRequestWritesEveryChangedDocumentAndNoSavedOne) {
+  ScopedClock clock;  // stands still: no timer tick reaches the autosave's minute of waiting
+  const struct {
+    const char* what;
+    bool saveActive;
+  } rows[] = {{"both changed", false}, {"the active one saved after its change", true}};
+  CloseOnTerminate(MainForm, [] { MainForm->AutoSaveBeforeEnd(); });  // as main() wires it
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    TMDIChild* behind = NewDoc(400, 300);
+    QCoreApplication::processEvents();
+    PaintStroke(behind);
+    TMDIChild* active = NewDoc(400, 300);
+    QCoreApplication::processEvents();
+    PaintStroke(active);
+    ASSERT_EQ(behind->ac->Data()->Undo()->count, 1);
+    ASSERT_EQ(active->ac->Data()->Undo()->count, 1);
+    ASSERT_EQ(MainForm->AC(), active);
+    ASSERT_NE(behind->AutoSaveID(), active->AutoSaveID());
+    if (row.saveActive) {
+      const std::wstring path = kelm::utf8_to_unicode(xdg_->Root().toStdString()) + L"/saved.vlp";
+      shim::Dialogs::Push([path](shim::DialogRequest& r) {
+        EXPECT_EQ(r.kind, shim::DialogRequest::kSaveFile);
+        r.fileName = QString::fromStdWString(path);
+        return 1;
+      });
+      MainForm->ActionFileSave->trigger();
+      ASSERT_EQ(active->ac->Core()->FileName(), path);
+      ASSERT_FALSE(active->ac->Core()->IsEdit()) << "the save did not take";
+    }
+    const std::string behindId = behind->AutoSaveID(), activeId = active->AutoSaveID();
+
+    shim::Dialogs::ClearLog();
+    shim::Dialogs::PushResult(kelm::NDialog::RESULT_CANCEL);  // the close's save question
+    ASSERT_EQ(std::raise(SIGTERM), 0);
+    EXPECT_TRUE(WaitUntil([] { return !shim::Dialogs::Log().empty(); }, 10000)) << "the close asked nothing";
+    shim::Dialogs::ClearScripts();
+    ASSERT_TRUE(MainForm->isVisible()) << "Cancel keeps the frame";
+
+    EXPECT_TRUE(kelm::CDizovFileVLP::IsValidStrict(Folder(behindId) + L"auto_save.vlp")) << "the window behind";
+    EXPECT_EQ(AutosaveWireExists(Folder(activeId) + L"auto_save.vlp"), !row.saveActive) << "the active window";
+    if (!row.saveActive) {
+      EXPECT_TRUE(kelm::CDizovFileVLP::IsValidStrict(Folder(activeId) + L"auto_save.vlp"));
+    }
+    CloseAll();
+  }
 }
 
 // Locks a crash left are removed by the next start whatever its lock switch says; the quit

@@ -317,6 +317,44 @@ TEST_F(Navigator, AnOpenedFileShowsAtOnce) {
   CloseAll();
 }
 
+// The document's size changes between two refreshes that see the same view, history step and
+// scale: a refresh ran between the size change's history step and the change itself (as one
+// does when the navigator is resized while the change runs). The picture its new size cleared
+// is drawn again, and the navigator shows the document, not the cleared picture.
+TEST_F(Navigator, ANewSizeUnderTheSameKeyShowsTheDocument) {
+  // Smaller than the panel: both sizes show at the full preview scale.
+  TMDIChild* w = NewDoc(160, 120);
+  ASSERT_NE(w, nullptr);
+  NaviPaintLeftHalf(w);
+  kelm::CDizovEngine* e = w->ac->Core();
+  ASSERT_TRUE(w->ac->Event()->Undo()->PushUndoCore(*e, nullptr, "Resize"));
+  FormNavi->DoResize(false);
+  const kelm::CDizovNavigator& navi = FormNavi->Navi;
+  const kelm::CDizovView* view = navi.cacheView;
+  const uint64_t stamp = navi.cacheStamp;
+  const double scale = navi.cacheScale;
+  ASSERT_EQ(view, w->ac->View());
+  const int oldSourceW = e->previewCacheSmall->Width(), oldSourceH = e->previewCacheSmall->Height();
+
+  // The top two thirds kept, then the refresh the size command makes after it.
+  ASSERT_TRUE(e->Resize(160, 80, 0, true, nullptr));
+  e->Edit();
+  w->FormResize(w);
+  FormNavi->FormResize(FormNavi);
+  ASSERT_EQ(navi.cacheView, view);
+  ASSERT_EQ(navi.cacheStamp, stamp);
+  ASSERT_EQ(navi.cacheScale, scale) << "choose sizes of one preview scale";
+  ASSERT_TRUE(e->previewCacheSmall->Width() != oldSourceW || e->previewCacheSmall->Height() != oldSourceH);
+
+  const QImage shot = NaviShot();
+  int ox = 0, oy = 0;
+  FormNavi->Navi.NaviImgPos(w->ac->View(), &ox, &oy);
+  const kelm::CImage32* t = e->previewCache.get();
+  ASSERT_GT(t->Width(), 20);
+  EXPECT_EQ(shot.pixel(ox + t->Width() / 4, oy + t->Height() / 2), 0xFF2040A0u) << "the painted half";
+  CloseAll();
+}
+
 TEST_F(Navigator, DefaultPlaceAndSizeByMagnification) {
   for (double mag : {1.0, 1.5, 2.0}) {
     SCOPED_TRACE(mag);
