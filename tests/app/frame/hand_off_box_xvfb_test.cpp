@@ -185,7 +185,7 @@ void HandBoxRound(bool twm) {
     if (handing.state() == QProcess::NotRunning) return QString("the second start ended before its file opened");
     return QString();
   };
-  EXPECT_EQ(HandBoxHolds(frame, box, 2500, waits), QString());
+  EXPECT_EQ(HandBoxHolds(frame, box, 2500, waits).toStdString(), "");
   // A start without a file only asks to come forward: it ends at once, the box stays on top.
   QProcess comeForward;
   comeForward.setProcessEnvironment(env);
@@ -193,7 +193,7 @@ void HandBoxRound(bool twm) {
   comeForward.start(QStringLiteral(VELMIO_APP_EXE), {});
   ASSERT_TRUE(comeForward.waitForFinished(30000));
   EXPECT_EQ(comeForward.exitCode(), 0);
-  EXPECT_EQ(HandBoxHolds(frame, box, 1500, waits), QString());
+  EXPECT_EQ(HandBoxHolds(frame, box, 1500, waits).toStdString(), "");
 
   // OK on each box in turn (a damaged file may say more than one thing), until the second start
   // has its answer. Each box is above the frame while it is open and takes the Return.
@@ -204,7 +204,7 @@ void HandBoxRound(bool twm) {
     EXPECT_TRUE(ofSecond || HandBoxRead(log) == opensFirst) << HandBoxRead(log).toStdString();
     EXPECT_TRUE(ofSecond || !secondAsked) << "a box of the first file after the second's";
     secondAsked = secondAsked || ofSecond;
-    EXPECT_EQ(HandBoxHolds(frame, box, 600, {}), QString());
+    EXPECT_EQ(HandBoxHolds(frame, box, 600, {}).toStdString(), "");
     HandBoxType(box, "Return");
     const QString answeredBox = box;
     ASSERT_TRUE(WaitUntil([&] { return !HandBoxViewable(answeredBox); }, 10000)) << "the box did not take the Return";
@@ -221,7 +221,7 @@ void HandBoxRound(bool twm) {
   EXPECT_EQ(handing.exitCode(), 0);
   EXPECT_TRUE(secondAsked) << "the second file never showed its box";
   EXPECT_EQ(HandBoxRead(log), opensFirst + second + "\n");
-  EXPECT_EQ(HandBoxBox(frame), QString()) << "a box is still open";
+  EXPECT_EQ(HandBoxBox(frame).toStdString(), "") << "a box is still open";
 
   // The keys reach the frame: its Tab hides the tool windows.
   const QStringList tools = HandBoxShown("Tools");
