@@ -36,12 +36,14 @@
 #include "kelm/base/charcode.h"
 #include "kelm/base/filepath.h"
 #include "kelm/base/random.h"
+#include "kelm/base/release_freed_memory.h"
 #include "kelm/base/run.h"
 #include "kelm/base/sys.h"
 #include "platform/dialogs.h"
 #include "tests/app/mdi_child_fixture.h"
 #include "tests/app/one_layer_doc.h"
 #include "tests/support/requires.h"
+#include "tests/support/resident_memory.h"
 
 namespace app_test {
 namespace {
@@ -800,12 +802,11 @@ TEST_F(DevBenchDoc, StringAndTileEditCountAndBrushPreview) {
 
 // ---- Allocation ----
 
-// Resident bytes of this process now.
+// Resident bytes of this process once the release of what closed canvases freed has run:
+// it runs on a thread of its own, and a reading in the middle of it says nothing.
 int64_t DevResident() {
-  std::ifstream in("/proc/self/statm");
-  int64_t pages = 0, resident = 0;
-  in >> pages >> resident;
-  return resident * 4096;
+  kelm::ReleaseFreedMemoryWait();
+  return int64_t(kelm::testing_resident::ResidentBytes());
 }
 
 TEST_F(DevBenchDoc, AllocationButtonsPrintTheirLinesAndGiveTheMemoryBack) {

@@ -11,7 +11,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -23,10 +22,12 @@
 #include "dizov/model/dizov_system.h"
 #include "dizov/model/dizov_tool.h"
 #include "kelm/base/dizov_globals.h"
+#include "kelm/base/release_freed_memory.h"
 #include "kelm/base/sys.h"
 #include "kelm/stroke/brush_info.h"
 #include "tests/app/mdi_child_fixture.h"
 #include "tests/support/memcheck.h"
+#include "tests/support/resident_memory.h"
 
 namespace app_test {
 namespace {
@@ -149,12 +150,11 @@ TEST_F(DevBrush, EveryCanvasSizeShowsA750ByPixelViewArea) {
   FormDevBrush->ComboBoxDiv->setCurrentIndex(2);
 }
 
-// Resident bytes of this process now.
+// Resident bytes of this process once the release of what closed canvases freed has run:
+// it runs on a thread of its own, and a reading in the middle of it says nothing.
 int64_t DevBrushResident() {
-  std::ifstream in("/proc/self/statm");
-  int64_t pages = 0, resident = 0;
-  in >> pages >> resident;
-  return resident * 4096;
+  kelm::ReleaseFreedMemoryWait();
+  return int64_t(kelm::testing_resident::ResidentBytes());
 }
 
 TEST_F(DevBrush, RunsLeaveNoDocumentAndTheSharedSettingsAsTheyWere) {
