@@ -7,14 +7,13 @@
 #include <QTemporaryDir>
 
 #include <malloc.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <fstream>
 
 #include "app/frame/form_registry.h"
 #include "app/frame/main_form.h"
 #include "app/frame/startup_hooks.h"
+#include "tests/support/resident_memory.h"
 
 namespace velmio::bench {
 
@@ -42,10 +41,7 @@ inline TMainForm* AppFrame() {
 // back what they take. The heap first returns its free pages: what stays is held, not cached.
 inline int64_t ResidentMiB() {
   malloc_trim(0);
-  std::ifstream statm("/proc/self/statm");
-  int64_t size = 0, resident = 0;
-  if (!(statm >> size >> resident)) return 0;
-  return resident * sysconf(_SC_PAGESIZE) / (int64_t{1} << 20);
+  return int64_t(kelm::testing_resident::ResidentBytes() >> 20);
 }
 
 }  // namespace velmio::bench

@@ -12,13 +12,11 @@
 // release then the tiles, 4 no release then the tiles. Counter: resident MiB after the close
 // (and its pass), median over the iterations. Goal: 1 / 0 >= 0.9 (3 / 4 is printed, no goal).
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -29,6 +27,7 @@
 #include "dizov/model/layer.h"
 #include "dizov/undo/undo.h"
 #include "kelm/base/release_freed_memory.h"
+#include "tests/support/resident_memory.h"
 
 namespace {
 
@@ -36,12 +35,7 @@ using namespace kelm;
 
 constexpr int kCloseSide = 8000;
 
-double CloseResidentMiB() {
-  std::ifstream statm("/proc/self/statm");
-  int64_t size = 0, resident = 0;
-  if (!(statm >> size >> resident)) return 0;
-  return double(resident) * double(sysconf(_SC_PAGESIZE)) / double(int64_t{1} << 20);
-}
+double CloseResidentMiB() { return double(testing_resident::ResidentBytes()) / double(uint64_t{1} << 20); }
 
 CorvanCanvas* OpenPaintedPage(CorvanManager* manager) {
   auto* canvas = new CorvanCanvas(manager);

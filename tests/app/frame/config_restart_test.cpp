@@ -3,20 +3,17 @@
 // label.xml; a second run reads them back and writes the same values again. Both run under a
 // German locale, which must not reach the numbers in the files.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QThread>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "tests/app/config_qt_app.h"
 #include "tests/app/config_support.h"
+#include "tests/app/program_close.h"
 #include "tests/support/requires.h"
 #include "tests/support/temp_folder.h"
 
@@ -52,10 +49,6 @@ class RestartTest : public testing::Test {
   // One run: starts the program, waits until its frame has built the settings folders, asks it
   // to close and waits for the end. True when it ended normally.
   bool RunOnce() {
-    // The frame makes its subfolders while it starts, after the signal handling is in place:
-    // this one's coming back says the run is far enough to be asked to close.
-    fs::remove_all(settings_ / "tmp");
-    QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_CONFIG_HOME", QString::fromStdString(dir_.Utf8("config")));
     env.insert("XDG_STATE_HOME", QString::fromStdString(dir_.Utf8("state")));
@@ -63,23 +56,14 @@ class RestartTest : public testing::Test {
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("LC_ALL", "de_DE.UTF-8");
     env.insert("LANG", "de_DE.UTF-8");
-    process.setProcessEnvironment(env);
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.start(QString::fromStdString(program_.string()), {});
-    if (!process.waitForStarted(10000)) return false;
-    QElapsedTimer timer;
-    timer.start();
-    while (!fs::exists(settings_ / "tmp") && timer.elapsed() < 60000) QThread::msleep(20);
-    QThread::msleep(300);
-    ::kill(pid_t(process.processId()), SIGTERM);
-    if (!process.waitForFinished(60000)) {
-      process.kill();
-      process.waitForFinished();
-      ADD_FAILURE() << "the program did not close";
+    QProcess::ExitStatus status = QProcess::CrashExit;
+    int code = 0;
+    if (!app_test::RunThenAskToClose(QString::fromStdString(program_.string()), env, settings_,
+                                     QProcess::ForwardedChannels, &status, &code)) {
       return false;
     }
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "ended by the signal itself";
-    return process.exitStatus() == QProcess::NormalExit;
+    EXPECT_EQ(status, QProcess::NormalExit) << "ended by the signal itself";
+    return status == QProcess::NormalExit;
   }
 
   velmio_test::TempFolder dir_{"restart"};

@@ -9,7 +9,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,6 +18,7 @@
 
 #include "tests/app/mdi_child_fixture.h"
 #include "tests/app/program_environment.h"
+#include "tests/app/x_windows.h"
 #include "tests/app/xvfb_twm.h"
 #include "tests/support/requires.h"
 
@@ -39,51 +39,11 @@ bool HandBoxUnderXvfb(const char* marker) {
   return InChild(marker, extra, QStandardPaths::findExecutable("xvfb-run"), {"-a", "-s", "-screen 0 1280x900x24"});
 }
 
-QString HandBoxRun(const QString& program, const QStringList& args) {
-  QProcess p;
-  p.start(program, args);
-  if (!p.waitForFinished(10000)) return QString();
-  return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-QString HandBoxHex(qulonglong id) { return "0x" + QString::number(id, 16); }
-
-bool HandBoxViewable(const QString& id) { return HandBoxRun("xwininfo", {"-id", id}).contains("IsViewable"); }
-
-// The child of the root that holds the window: the window itself without a window manager, the
-// manager's frame around it under one.
-QString HandBoxTopOf(const QString& id) {
-  const QRegularExpression parentLine("Parent window id: (0x[0-9a-f]+)");
-  const QRegularExpression rootLine("Root window id: (0x[0-9a-f]+)");
-  QString at = id;
-  for (int depth = 0; depth < 8; ++depth) {
-    const QString tree = HandBoxRun("xwininfo", {"-id", at, "-tree"});
-    const QRegularExpressionMatch parent = parentLine.match(tree), root = rootLine.match(tree);
-    if (!parent.hasMatch() || !root.hasMatch() || parent.captured(1) == root.captured(1)) return at;
-    at = parent.captured(1);
-  }
-  return at;
-}
-
-// The root's children, top-most first (the order xwininfo lists them in).
-QStringList HandBoxStack() {
-  QStringList ids;
-  const QRegularExpression line("^\\s+(0x[0-9a-f]+) ");
-  for (const QString& l : HandBoxRun("xwininfo", {"-root", "-children"}).split('\n')) {
-    const QRegularExpressionMatch m = line.match(l);
-    if (m.hasMatch()) ids.push_back(m.captured(1));
-  }
-  return ids;
-}
-
-// The windows on screen titled exactly so, as xdotool finds them.
+// The windows on screen titled exactly so.
 QStringList HandBoxShown(const QString& title) {
   QStringList shown;
-  for (const QString& n :
-       HandBoxRun("xdotool", {"search", "--name", "^" + QRegularExpression::escape(title) + "$"}).split('\n', Qt::SkipEmptyParts)) {
-    const QString id = HandBoxHex(n.toULongLong());
-    if (HandBoxViewable(id)) shown.push_back(id);
-  }
+  for (const QString& id : XWindowsNamed(title))
+    if (XViewable(id)) shown.push_back(id);
   return shown;
 }
 
@@ -97,9 +57,9 @@ QString HandBoxBox(const QString& frame) {
 
 // What is wrong with the box against the frame now; empty when it shows above the frame.
 QString HandBoxFault(const QString& frame, const QString& box) {
-  if (!HandBoxViewable(box)) return "the box " + box + " is not shown";
-  const QStringList stack = HandBoxStack();
-  const qsizetype boxAt = stack.indexOf(HandBoxTopOf(box)), frameAt = stack.indexOf(HandBoxTopOf(frame));
+  if (!XViewable(box)) return "the box " + box + " is not shown";
+  const QStringList stack = XStack();
+  const qsizetype boxAt = stack.indexOf(XTopOf(box)), frameAt = stack.indexOf(XTopOf(frame));
   if (boxAt < 0 || frameAt < 0 || boxAt > frameAt) return "the box " + box + " is under the frame " + frame;
   return QString();
 }
@@ -125,9 +85,9 @@ QString HandBoxRead(const QString& path) {
 // Types keys through the server. Under twm the keyboard follows the pointer, so the pointer is
 // put inside the window first; without a manager the keys go where the program put the focus.
 void HandBoxType(const QString& over, const QString& keys) {
-  HandBoxRun("xdotool", {"mousemove", "--window", QString::number(over.toULongLong(nullptr, 16)), "30", "30"});
+  XToolOutput("xdotool", {"mousemove", "--window", QString::number(over.toULongLong(nullptr, 16)), "30", "30"});
   QTest::qWait(100);
-  HandBoxRun("xdotool", {"key", keys});
+  XToolOutput("xdotool", {"key", keys});
 }
 
 void HandBoxEnd(QProcess& p) {
@@ -207,7 +167,7 @@ void HandBoxRound(bool twm) {
     EXPECT_EQ(HandBoxHolds(frame, box, 600, {}).toStdString(), "");
     HandBoxType(box, "Return");
     const QString answeredBox = box;
-    ASSERT_TRUE(WaitUntil([&] { return !HandBoxViewable(answeredBox); }, 10000)) << "the box did not take the Return";
+    ASSERT_TRUE(WaitUntil([&] { return !XViewable(answeredBox); }, 10000)) << "the box did not take the Return";
     // The next box, or the second start's answer.
     box.clear();
     WaitUntil([&] {
@@ -227,7 +187,7 @@ void HandBoxRound(bool twm) {
   const QStringList tools = HandBoxShown("Tools");
   ASSERT_EQ(tools.size(), 1);
   HandBoxType(frame, "Tab");
-  EXPECT_TRUE(WaitUntil([&tools] { return !HandBoxViewable(tools.first()); }, 10000))
+  EXPECT_TRUE(WaitUntil([&tools] { return !XViewable(tools.first()); }, 10000))
       << "the Tab typed after the boxes did not reach the frame";
   HandBoxEnd(program);
 }

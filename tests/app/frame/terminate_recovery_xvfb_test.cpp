@@ -14,6 +14,7 @@
 #include "dizov/file/vli_pack.h"
 #include "dizov/model/layer.h"
 #include "tests/app/program_environment.h"
+#include "tests/app/x_windows.h"
 #include "tests/app/xvfb_shot.h"
 #include "tests/app/xvfb_twm.h"
 
@@ -81,20 +82,14 @@ bool Xdo(const QStringList& args) {
   return xdo.waitForFinished(30000) && xdo.exitStatus() == QProcess::NormalExit && xdo.exitCode() == 0;
 }
 
-QString Run(const QString& program, const QStringList& args) {
-  QProcess p;
-  p.start(program, args);
-  return p.waitForFinished(10000) ? QString::fromUtf8(p.readAllStandardOutput()) : QString();
-}
-
 // The geometry of the program's dialog on the screen (a viewable window of its class that the
 // X server knows as a dialog), or an empty rectangle.
 QRect ProgramDialog() {
-  for (const QString& line : Run("xwininfo", {"-root", "-tree"}).split('\n')) {
+  for (const QString& line : XToolOutput("xwininfo", {"-root", "-tree"}).split('\n')) {
     if (!line.contains(QStringLiteral("(\"velmio\" \"velmio+\")"))) continue;
     const QString id = line.trimmed().section(' ', 0, 0);
-    if (!Run("xprop", {"-id", id, "_NET_WM_WINDOW_TYPE"}).contains("_NET_WM_WINDOW_TYPE_DIALOG")) continue;
-    const QString info = Run("xwininfo", {"-id", id});
+    if (!XToolOutput("xprop", {"-id", id, "_NET_WM_WINDOW_TYPE"}).contains("_NET_WM_WINDOW_TYPE_DIALOG")) continue;
+    const QString info = XToolOutput("xwininfo", {"-id", id});
     if (!info.contains("IsViewable")) continue;
     const auto value = [&info](const char* key) {
       const qsizetype at = info.indexOf(QLatin1String(key));

@@ -4,20 +4,17 @@
 // so that the next ordinary start shows what it would have shown. Its quit closes the tool
 // windows before the frame: their settings saved then kept them hidden at the next start.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QThread>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
 
+#include "tests/app/program_close.h"
 #include "tests/support/temp_folder.h"
 
 #ifdef VELMIO_APP_EXE
@@ -82,25 +79,11 @@ class TimingRunSettings : public testing::Test {
   // An ordinary run, asked to close as a desktop log-out asks once its frame has built the
   // settings folders: the close writes the settings. True when it ended normally.
   bool OrdinaryRun(const std::string& home) {
-    const fs::path tmp = Settings(home) / "tmp";
-    fs::remove_all(tmp);
-    QProcess process;
-    process.setProcessEnvironment(Environment(home, false));
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(QStringLiteral(VELMIO_APP_EXE), {});
-    if (!process.waitForStarted(10000)) return false;
-    QElapsedTimer timer;
-    timer.start();
-    while (!fs::exists(tmp) && timer.elapsed() < 60000) QThread::msleep(20);
-    QThread::msleep(300);
-    ::kill(pid_t(process.processId()), SIGTERM);
-    if (!process.waitForFinished(60000)) {
-      process.kill();
-      process.waitForFinished();
-      ADD_FAILURE() << "the ordinary run did not close";
-      return false;
-    }
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    QProcess::ExitStatus status = QProcess::CrashExit;
+    int code = 0;
+    return app_test::RunThenAskToClose(QStringLiteral(VELMIO_APP_EXE), Environment(home, false), Settings(home),
+                                       QProcess::ForwardedErrorChannel, &status, &code) &&
+           status == QProcess::NormalExit && code == 0;
   }
 
   // A timing run: true when it reported its first paint and ended by itself, with 0.

@@ -36,6 +36,7 @@
 #include "app/windows/object/form_object.h"
 #include "app/windows/object/form_object3d.h"
 #include "tests/app/mdi_child_fixture.h"
+#include "tests/app/x_windows.h"
 #include "tests/app/xvfb_twm.h"
 #include "tests/support/requires.h"
 
@@ -61,30 +62,20 @@ bool PlacesUnderXvfb(const char* marker, const char* platform) {
                  {"-a", "-s", QStringLiteral("-screen 0 %1x%2x24").arg(kPlacesScreenW).arg(kPlacesScreenH)});
 }
 
-QString PlacesRun(const QString& program, const QStringList& args) {
-  QProcess p;
-  p.start(program, args);
-  if (!p.waitForFinished(10000)) return QString();
-  return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-// One X window as the server has it: its parent, its outer rectangle on the screen (border
-// included), whether it is mapped and viewable.
+// One X window as the server has it: its outer rectangle on the screen (border included),
+// whether it is mapped and viewable.
 struct PlacesXWindow {
-  QString parent;
   QRect outer;
   bool viewable = false;
 };
 
 PlacesXWindow PlacesXInfo(const QString& id) {
-  const QString out = PlacesRun("xwininfo", {"-id", id, "-children"}) + PlacesRun("xwininfo", {"-id", id});
+  const QString out = XToolOutput("xwininfo", {"-id", id});
   const auto number = [&out](const char* label) {
     const QRegularExpressionMatch m = QRegularExpression(QString::fromLatin1(label) + ":\\s+(-?\\d+)").match(out);
     return m.hasMatch() ? m.captured(1).toInt() : 0;
   };
   PlacesXWindow w;
-  const QRegularExpressionMatch parent = QRegularExpression("Parent window id: (0x[0-9a-f]+)").match(out);
-  w.parent = parent.hasMatch() ? parent.captured(1) : QString();
   const int border = number("Border width");
   w.outer = QRect(number("Absolute upper-left X") - border, number("Absolute upper-left Y") - border,
                   number("Width") + 2 * border, number("Height") + 2 * border);
@@ -92,51 +83,15 @@ PlacesXWindow PlacesXInfo(const QString& id) {
   return w;
 }
 
-QString PlacesRootId() {
-  const QRegularExpressionMatch m =
-      QRegularExpression("Window id: (0x[0-9a-f]+)").match(PlacesRun("xwininfo", {"-root"}));
-  return m.hasMatch() ? m.captured(1) : QString();
-}
-
-// The child of the root that holds the window: the window itself without a window manager, the
-// manager's frame around it under one.
-QString PlacesTopOf(const QString& id) {
-  const QString root = PlacesRootId();
-  QString at = id;
-  for (int depth = 0; depth < 8; ++depth) {
-    const QString parent = PlacesXInfo(at).parent;
-    if (parent.isEmpty() || parent == root) return at;
-    at = parent;
-  }
-  return at;
-}
-
-// The root's children, top-most first (the order xwininfo lists them in).
-QStringList PlacesStack() {
-  QStringList ids;
-  const QString out = PlacesRun("xwininfo", {"-root", "-children"});
-  for (const QString& line : out.split('\n')) {
-    const QRegularExpressionMatch m = QRegularExpression("^\\s+(0x[0-9a-f]+) ").match(line);
-    if (m.hasMatch()) ids.push_back(m.captured(1));
-  }
-  return ids;
-}
-
-QString PlacesHex(qulonglong id) { return "0x" + QString::number(id, 16); }
-
 // ---- The tool windows of the real program ----
 
 #ifdef VELMIO_APP_EXE
-// The program's X windows by title, as xdotool finds them (decimal ids made hex).
-QString PlacesWindowNamed(const QString& title) {
-  const QStringList ids =
-      PlacesRun("xdotool", {"search", "--name", "^" + QRegularExpression::escape(title) + "$"}).split('\n', Qt::SkipEmptyParts);
-  return ids.isEmpty() ? QString() : PlacesHex(ids.first().toULongLong());
-}
+// The first of the program's X windows with that title.
+QString PlacesWindowNamed(const QString& title) { return XWindowsNamed(title).value(0); }
 
 QString PlacesTransientFor(const QString& id) {
   const QRegularExpressionMatch m =
-      QRegularExpression("window id # (0x[0-9a-f]+)").match(PlacesRun("xprop", {"-id", id, "WM_TRANSIENT_FOR"}));
+      QRegularExpression("window id # (0x[0-9a-f]+)").match(XToolOutput("xprop", {"-id", id, "WM_TRANSIENT_FOR"}));
   return m.hasMatch() ? m.captured(1) : QString();
 }
 
@@ -147,8 +102,8 @@ const char* const kPlacesTools[] = {"Navigator", "Layer", "Color", "Tools", "Bru
 // manager, its place in the stacking order. Empty when all is well.
 QStringList PlacesToolFaults(const QString& frame, bool managed) {
   QStringList faults;
-  const QStringList stack = PlacesStack();
-  const qsizetype frameAt = stack.indexOf(PlacesTopOf(frame));
+  const QStringList stack = XStack();
+  const qsizetype frameAt = stack.indexOf(XTopOf(frame));
   // Keys go where the input focus is, and only a viewable window can hold it.
   if (!PlacesXInfo(frame).viewable) faults << "the frame: not shown";
   for (const char* title : kPlacesTools) {
@@ -162,7 +117,7 @@ QStringList PlacesToolFaults(const QString& frame, bool managed) {
     const QString owner = PlacesTransientFor(id);
     if (owner != frame) faults << QString("%1: transient for %2, not the frame %3").arg(title, owner, frame);
     if (managed) {
-      const QString top = PlacesTopOf(id);
+      const QString top = XTopOf(id);
       if (top == id) faults << QString("%1: not managed").arg(title);
       if (stack.indexOf(top) > frameAt) faults << QString("%1: under the frame").arg(title);
     }
@@ -212,17 +167,17 @@ void PlacesToolRound(bool twm) {
     // frame takes it once the server has it viewable.
     const QString frameNumber = QString::number(frame.toULongLong(nullptr, 16));
     EXPECT_TRUE(WaitUntil([&frameNumber] {
-      PlacesRun("xdotool", {"windowfocus", frameNumber});
-      return PlacesRun("xdotool", {"getwindowfocus", "-f"}).trimmed() == frameNumber;
+      XToolOutput("xdotool", {"windowfocus", frameNumber});
+      return XToolOutput("xdotool", {"getwindowfocus", "-f"}).trimmed() == frameNumber;
     }, 10000)) << "the frame did not take the input focus";
-    PlacesRun("xdotool", {"key", "Tab"});
+    XToolOutput("xdotool", {"key", "Tab"});
     EXPECT_TRUE(WaitUntil([] {
       for (const char* title : kPlacesTools)
         if (!PlacesXInfo(PlacesWindowNamed(QString::fromLatin1(title))).viewable) return true;
       return false;
     }, 10000))
         << "the first Tab did not hide the tool windows";
-    PlacesRun("xdotool", {"key", "Tab"});
+    XToolOutput("xdotool", {"key", "Tab"});
     EXPECT_TRUE(WaitUntil(settled, 20000)) << "after Tab twice: " << faults.join("; ").toStdString();
   }
 
@@ -303,10 +258,10 @@ bool WindowPlacesDialogs::OpenAndRead(const PlacesDialogCase& c, bool managed, Q
   const auto readPlace = [&] {
     if (read || !form->isVisible() || form->windowHandle() == nullptr) return;
     read = true;
-    const QString id = PlacesHex(form->winId());
+    const QString id = XHex(form->winId());
     // Mapped, and framed by the manager where one runs.
-    WaitUntil([&id, managed] { return PlacesXInfo(id).viewable && (!managed || PlacesTopOf(id) != id); }, 10000);
-    *outer = PlacesXInfo(PlacesTopOf(id)).outer;
+    WaitUntil([&id, managed] { return PlacesXInfo(id).viewable && (!managed || XTopOf(id) != id); }, 10000);
+    *outer = PlacesXInfo(XTopOf(id)).outer;
     if (meanwhile) meanwhile(id);
     QTest::keyClick(form->windowHandle(), Qt::Key_Escape);
     if (form->isVisible()) form->close();
@@ -372,9 +327,9 @@ void WindowPlacesDialogs::Round(bool managed) {
     const PlacesDialogCase& c = cases[0];
     QRect outer, moved;
     ASSERT_TRUE(OpenAndRead(c, managed, &outer, [&moved](const QString& id) {
-      PlacesRun("xdotool", {"windowmove", "--sync", QString::number(id.toULongLong(nullptr, 16)), "40", "60"});
+      XToolOutput("xdotool", {"windowmove", "--sync", QString::number(id.toULongLong(nullptr, 16)), "40", "60"});
       WaitUntil([&] {
-        moved = PlacesXInfo(PlacesTopOf(id)).outer;
+        moved = PlacesXInfo(XTopOf(id)).outer;
         return moved.center().x() < kPlacesScreenW / 4;
       }, 5000);
     }));
