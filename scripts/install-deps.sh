@@ -21,8 +21,10 @@ PACKAGES=(
   xvfb xauth
   # the stacking of the program's windows on the X server (xwininfo)
   x11-utils
-  # a window manager for the window tests, and keys and clicks sent through the X server (XTest)
-  twm xdotool
+  # window managers for the window tests (twm frames windows without saying so; openbox frames
+  # and decorates them as desktop managers do), keys and clicks sent through the X server (XTest),
+  # and the window-manager requests of a user (wmctrl)
+  twm openbox xdotool wmctrl
   # other programs reading and offering clipboard images
   xclip
   # the release tests under memcheck (scripts/memcheck.sh)
