@@ -16,6 +16,7 @@
 #include "app/windows/form_navi.h"
 #include "dizov/engine/engine.h"
 #include "dizov/engine/engine_merged.h"
+#include "dizov/input/event.h"
 #include "dizov/model/layer.h"
 #include "dizov/undo/act.h"
 #include "dizov/undo/undo.h"
