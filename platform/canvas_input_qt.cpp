@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -9,10 +10,12 @@
 #include <QTouchEvent>
 #include <QWheelEvent>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <vector>
 
 #include "dizov/engine/engine.h"
 #include "dizov/input/corvan_canvas.h"
@@ -28,6 +31,8 @@
 #include "kelm/base/dizov_globals.h"
 #include "kelm/base/sys.h"
 #include "kelm/base/frame_pacer.h"
+#include "kelm/base/progress_hooks.h"
+#include "kelm/win/key_sequence.h"
 #include "platform/frame_clock.h"
 #include "platform/key_table.h"
 #include "platform/surface_widget.h"
@@ -71,6 +76,15 @@ CanvasInputQt::CanvasInputQt(QWidget* widget, kelm::CorvanCanvas* canvas, kelm::
   }, this);
   if (canvas_ != nullptr && canvas_->View() != nullptr) canvas_->View()->SetDisplayQueued(&FrameClock::Queued, clock_);
   FollowFrame();
+  // The key table has let go of every key by then (it hears the same change first): what the
+  // canvas still holds was let go in the window that had the keyboard, or cannot be known.
+  if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    connect(app, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focus) {
+      if (focus != nullptr && widget_ != nullptr && widget_->window()->windowHandle() == focus) {
+        LetGoKeysReleasedElsewhere();
+      }
+    });
+  }
 }
 
 CanvasInputQt::~CanvasInputQt() {
@@ -118,6 +132,7 @@ bool CanvasInputQt::eventFilter(QObject* watched, QEvent* event) {
 bool CanvasInputQt::HandleEvent(QEvent* event) {
   if (canvas_ == nullptr || canvas_->Event() == nullptr) return false;
   canvas_->Event()->devicePixelRatio.store(widget_->devicePixelRatioF(), std::memory_order_relaxed);
+  BeforeInput(event);
   switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
@@ -556,6 +571,11 @@ bool CanvasInputQt::WheelEvent(QWheelEvent* e) {
 bool CanvasInputQt::KeyEvent(QKeyEvent* e, bool press) {
   const uint16_t vk = QtKeyToVK(*e);
   if (vk == 0) return false;
+  RoutedKey(vk, press);
+  return true;
+}
+
+void CanvasInputQt::RoutedKey(uint16_t vk, bool press) {
   int flags = 0;
   {
     TLock input(canvas_->InputMutex());
@@ -564,7 +584,50 @@ bool CanvasInputQt::KeyEvent(QKeyEvent* e, bool press) {
   CheckRepaint();
   Refresh(flags);
   After();
-  return true;
+}
+
+void CanvasInputQt::BeforeInput(const QEvent* event) {
+  switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+      const auto* key = static_cast<const QKeyEvent*>(event);
+      // A repeat says nothing new; the key table takes none.
+      if (key->isAutoRepeat()) return;
+      LetGoKeysReleasedElsewhere(event->type() == QEvent::KeyRelease ? QtKeyToVK(*key) : 0);
+      return;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::TabletPress:
+    case QEvent::TouchBegin:
+    case QEvent::Wheel:
+      LetGoKeysReleasedElsewhere();
+      return;
+    default:
+      return;
+  }
+}
+
+void CanvasInputQt::LetGoKeysReleasedElsewhere(uint16_t except) {
+  if (canvas_ == nullptr || canvas_->Event() == nullptr || !KeyStateFilter::Watching()) return;
+  // Inside an operation that holds the input on this thread (a fill's progress window runs the
+  // messages), the input is not the canvas's to change: it looks again afterwards.
+  if (kelm::ProgressDepth() > 0) return;
+  std::vector<uint16_t> gone;
+  {
+    std::unique_lock<std::mutex> input(canvas_->InputMutex(), std::try_to_lock);
+    if (!input.owns_lock()) return;  // the worker replays a gesture
+    for (const uint16_t vk : canvas_->Event()->keys.KeyState(0)) {
+      if (vk != except && !KeyStateFilter::IsDown(vk)) gone.push_back(vk);
+    }
+  }
+  for (const uint16_t vk : gone) {
+    if (keyUp) {
+      keyUp(vk);
+    } else {
+      RoutedKey(vk, false);
+    }
+  }
 }
 
 // ---- Timer and repaint ----

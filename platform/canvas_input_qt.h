@@ -12,6 +12,11 @@
 // rectangles, and nothing runs while nothing is queued. The stroke's refresh interval follows
 // the same frame.
 //
+// The canvas's key history follows the key table: a key it holds that the key table says is up
+// was let go where the canvas could not hear it (in the progress window, a box or a dialog, or
+// behind an operation that held the input), and is let go on the canvas too, through its own
+// key-up path, when its window gets the keyboard back and before each key and press it takes.
+//
 // Threads: every direct call into the controller holds its input mutex; the timer's work only
 // try_locks it and skips a busy tick; Paint waits for it, since the worker draws into the very
 // pixels the widget shows.
@@ -114,6 +119,13 @@ class CanvasInputQt : public QObject {
   // The controller's long-hold check and a key for the dispatcher, under the input lock.
   int LongHoldCheck();
   int Key(uint16_t vk, bool press);
+  // Every key the canvas holds but the key table says is up gets a key-up through keyUp; except
+  // is a key whose own release is on its way. Nothing while an operation holds the canvas input
+  // (its progress bracket is open) or the worker replays: the next input looks again.
+  void LetGoKeysReleasedElsewhere(uint16_t except = 0);
+  // The canvas's key-up path (the document window's, with its refreshes); the router's own
+  // (KeyEvent's) when empty.
+  std::function<void(uint16_t vk)> keyUp;
   // The dispatcher's tool cursor, read under the input lock; false, leaving *value alone, while
   // the stroke worker holds the controller (the cursor follows once the worker is done).
   bool ToolCursor(int* value);
@@ -168,6 +180,10 @@ class CanvasInputQt : public QObject {
   bool TouchEvent(QTouchEvent* event);
   bool WheelEvent(QWheelEvent* event);
   bool KeyEvent(QKeyEvent* event, bool press);
+  void RoutedKey(uint16_t vk, bool press);
+  // The input events before which the canvas's key history is brought in line with the key
+  // table (LetGoKeysReleasedElsewhere).
+  void BeforeInput(const QEvent* event);
   bool FormMouseDown(int button, double x, double y);
   // Pointers are down: the mouse event is dropped, and reported with line.
   bool PointerCountCancels(const char* line);

@@ -50,6 +50,8 @@ uint16_t ShiftedDigitVK(int key) {
 
 std::array<std::atomic<bool>, 256> gDown{};
 
+std::atomic<bool> gWatching{false};
+
 bool HookIsKeyDown(uint16_t vk) { return KeyStateFilter::IsDown(vk); }
 
 }  // namespace
@@ -224,6 +226,8 @@ int ShortcutQtKey(uint16_t vk) {
 
 bool KeyStateFilter::IsDown(uint16_t vk) { return vk < gDown.size() && gDown[vk].load(std::memory_order_relaxed); }
 
+bool KeyStateFilter::Watching() { return gWatching.load(std::memory_order_relaxed); }
+
 void KeyStateFilter::ClearAll() {
   for (std::atomic<bool>& d : gDown) d.store(false, std::memory_order_relaxed);
 }
@@ -275,8 +279,13 @@ void KeyStateFilter::Note(const QEvent* event) {
     case QEvent::ShortcutOverride:
     case QEvent::KeyRelease: {
       const auto* key = static_cast<const QKeyEvent*>(event);
-      if (key->isAutoRepeat()) return;
       const uint16_t vk = QtKeyToVK(*key);
+      // A repeat's press says the key is still down (one held across a change of windows is
+      // known again); its release, which some window systems send before it, says nothing.
+      if (key->isAutoRepeat()) {
+        if (type != QEvent::KeyRelease) SetDown(vk, true);
+        return;
+      }
       // A modifier's own event says what became of it; its modifiers() name the state around it,
       // which differs between window systems.
       if (!IsModifierVK(vk)) TakeModifiers(key->modifiers());
@@ -319,6 +328,7 @@ void InstallKeyState() {
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
       QObject::connect(app, &QGuiApplication::focusWindowChanged, filter, [] { KeyStateFilter::ClearAll(); });
     }
+    gWatching.store(true, std::memory_order_relaxed);
   }
   kelm::TSysHooks hooks = kelm::GetSysHooks();
   hooks.isKeyDown = HookIsKeyDown;

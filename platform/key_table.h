@@ -1,9 +1,11 @@
 // Qt keys as Windows virtual-key codes, and the live key-state table behind kelm::IsKeydown.
 // Qt has no query of the keyboard's present state, so an application event filter keeps one:
 // Shift, Ctrl and Alt from the modifiers of every input event, the other keys from their presses
-// and releases (repeats ignored). A key counts for the window it was pressed in while it is held:
-// everything is let go when the focus moves to another window, when a modal window opens or
-// closes and when the program loses the focus, since the release then goes elsewhere.
+// and releases (a repeat's press keeps its key down, a repeat's release is ignored). A key counts
+// for the window it was pressed in while it is held: everything is let go when the focus moves to
+// another window, when a modal window opens or closes and when the program loses the focus, since
+// the release then goes elsewhere; a key still held there is down again at its next repeat. The
+// canvas's own key history follows the table (CanvasInputQt::LetGoKeysReleasedElsewhere).
 #pragma once
 
 #include <QObject>
@@ -44,6 +46,9 @@ class KeyStateFilter : public QObject {
   using QObject::QObject;
   static bool IsDown(uint16_t vk);
   static void ClearAll();
+  // Once InstallKeyState has run: the table hears the application's input, and a key it says is
+  // up is up.
+  static bool Watching();
   // Takes an input event, a window's blocking or unblocking by a modal window, or a deactivation
   // into the table. The frame's hook calls it for the events it handles before this filter sees
   // them (or swallows); a second call for the same event changes nothing.

@@ -35,6 +35,8 @@ void TMDIChild::RouteInput() {
     ScrollDebugLog(true);
   };
   router_->onCursor = [this](int cursor) { UpdateCursor(cursor); };
+  // A key let go where the canvas could not hear it is let go as a release the canvas heard.
+  router_->keyUp = [this](uint16_t vk) { FormKeyUp(this, vk, 0); };
   router_->onWorkerDone = [this](int flags, bool stroked) {
     WorkerDone(flags);
     StrokeDebugLog(stroked);

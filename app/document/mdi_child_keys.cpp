@@ -16,6 +16,7 @@
 #include "dizov/input/event_brush.h"
 #include "dizov/input/event_mouse.h"
 #include "kelm/base/sys.h"
+#include "platform/canvas_input_qt.h"
 #include "platform/form_base.h"
 #include "platform/key_table.h"
 #include "platform/view_widget.h"
@@ -41,6 +42,10 @@ class CanvasKeyFilter : public QObject {
     // Keys without a code (and dead keys) go on to Qt as before.
     if (vk == 0) return false;
     const shim::TShiftState shift = shim::ShiftStateOf(key->modifiers());
+    // Ahead of the router, which would bring the key history in line first.
+    if (velmio::CanvasInputQt* router = window_->Router(); router != nullptr && !key->isAutoRepeat()) {
+      router->LetGoKeysReleasedElsewhere(type == QEvent::KeyRelease ? vk : 0);
+    }
     if (type == QEvent::KeyPress) {
       window_->FormKeyDown(window_, vk, shift);
     } else {

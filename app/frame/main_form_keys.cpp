@@ -6,6 +6,7 @@
 #include "app/frame/main_form.h"
 #include "app/document/mdi_child.h"
 #include "dizov/input/corvan_canvas.h"
+#include "platform/canvas_input_qt.h"
 
 namespace keys_detail {
 
@@ -23,6 +24,7 @@ TMDIChild* KeyTarget(TMainForm* frame) {
 void TMainForm::OnWheneverKeydown(uint16_t key) {
   TMDIChild* w = keys_detail::KeyTarget(this);
   if (w == nullptr) return;
+  if (w->Router() != nullptr) w->Router()->LetGoKeysReleasedElsewhere();
   int flags = 0;
   {
     std::lock_guard<std::mutex> input(kelm::CorvanCanvas::InputMutex());
@@ -38,6 +40,7 @@ void TMainForm::OnWheneverKeydown(uint16_t key) {
 void TMainForm::OnWheneverKeyup(uint16_t key) {
   TMDIChild* w = keys_detail::KeyTarget(this);
   if (w == nullptr) return;
+  if (w->Router() != nullptr) w->Router()->LetGoKeysReleasedElsewhere(key);
   int flags = 0;
   {
     std::lock_guard<std::mutex> input(kelm::CorvanCanvas::InputMutex());

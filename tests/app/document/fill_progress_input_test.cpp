@@ -39,6 +39,8 @@
 #include "dizov/model/dizov_tool.h"
 #include "dizov/model/layer.h"
 #include "dizov/undo/undo.h"
+#include "dizov/view/view.h"
+#include "dizov/view/view_info.h"
 #include "kelm/base/progress_hooks.h"
 #include "kelm/base/sys.h"
 #include "tests/app/mdi_child_fixture.h"
@@ -198,6 +200,14 @@ class FillProgressInput : public MdiFixture {
   // A dotted page with the tool chosen, growing its region as WandGrowsBy12 says; null when
   // either failed.
   static TMDIChild* ToolOnDottedPage(const FillTool& tool);
+  // The same once the frame's watch has taken on the new window: its first look resets the
+  // window's input, which would come after the operation otherwise.
+  static TMDIChild* WatchedToolPage(const FillTool& tool) {
+    TMDIChild* w = ToolOnDottedPage(tool);
+    if (w == nullptr || !WaitUntil([w] { return MainForm->LastActiveChild == static_cast<const void*>(w); }, 5000))
+      return nullptr;
+    return w;
+  }
 
   // The middle of the canvas in the frame's window.
   static QPoint CanvasMiddle(TMDIChild* w) {
@@ -397,13 +407,10 @@ TEST_F(FillProgressInput, ASpacePressedAfterComingBackDuringTheFillStaysHeld) {
   constexpr uint16_t kSpace = 0x20;
   for (const FillTool& tool : kFillTools) {
     SCOPED_TRACE(tool.name);
-    TMDIChild* w = ToolOnDottedPage(tool);
-    ASSERT_NE(w, nullptr) << "no page, or the tool's growth never reached it";
+    TMDIChild* w = WatchedToolPage(tool);
+    ASSERT_NE(w, nullptr) << "no page, the tool's growth never reached it, or the frame never watched it";
     QWindow* top = MainForm->windowHandle();
     ASSERT_NE(top, nullptr);
-    // The frame's watch has taken on the new window: its first look resets the window's input,
-    // which would come after the operation otherwise.
-    ASSERT_TRUE(WaitUntil([w] { return MainForm->LastActiveChild == static_cast<const void*>(w); }, 5000));
     kelm::CDizovEvent* ev = w->ac->Event();
     // The Space comes once the frame has the keyboard back from the progress window: the hand
     // over lets go of every key, and the user presses it afterwards.
@@ -440,6 +447,75 @@ TEST_F(FillProgressInput, ASpacePressedAfterComingBackDuringTheFillStaysHeld) {
       QTest::keyRelease(top, Qt::Key_Space);
       EXPECT_FALSE(kelm::IsKeydown(kSpace));
     }
+    EXPECT_FALSE(FormProgress->isVisible());
+    CloseAll();
+  }
+}
+
+// Counts the Shift presses that reach a widget once no operation runs.
+class FillLateShift : public QObject {
+ public:
+  FillLateShift() { qApp->installEventFilter(this); }
+  ~FillLateShift() override { qApp->removeEventFilter(this); }
+  int shiftPresses = 0;
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::KeyPress && o->isWidgetType() && kelm::ProgressDepth() == 0 &&
+        static_cast<QKeyEvent*>(e)->key() == Qt::Key_Shift) {
+      ++shiftPresses;
+    }
+    return false;
+  }
+};
+
+// Shift pressed once a flood has started, before its progress window shows, waits with the other
+// input for the end of the operation; it is let go in the progress window, which has the keyboard
+// then. Once it is over, the canvas holds exactly the keys that are down: Space alone chooses the
+// hand and a drag pans, where Shift+Space would turn the view. (The press reaches the canvas after
+// the operation, and the key table hears of the release only from the next event's modifiers.)
+TEST_F(FillProgressInput, AShiftLetGoInTheProgressWindowIsLetGoOnTheCanvas) {
+  constexpr uint16_t kShift = 0x10, kSpace = 0x20;
+  for (const FillTool& tool : kFillTools) {
+    SCOPED_TRACE(tool.name);
+    TMDIChild* w = WatchedToolPage(tool);
+    ASSERT_NE(w, nullptr) << "no page, the tool's growth never reached it, or the frame never watched it";
+    QWindow* top = MainForm->windowHandle();
+    ASSERT_NE(top, nullptr);
+    kelm::CDizovEvent* ev = w->ac->Event();
+    const QPoint at = CanvasMiddle(w);
+    bool releasedInside = false;
+    FillLateShift late;
+    {
+      Watchdog dog(60);
+      WhileBusy busy(w->Canvas);
+      busy.whenShown = [&] {
+        if (releasedInside) return;
+        releasedInside = true;
+        QCoreApplication::postEvent(FormProgress->windowHandle(),
+                                    new QKeyEvent(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier));
+      };
+      // Queued behind the click: it comes while the operation runs.
+      QCoreApplication::postEvent(top, new QKeyEvent(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier));
+      QTest::mouseClick(top, Qt::LeftButton, Qt::NoModifier, at);
+      EXPECT_TRUE(busy.progressShown) << "the operation was over before its window showed";
+    }
+    ASSERT_TRUE(releasedInside);
+    EXPECT_TRUE(WaitUntil([&late] { return late.shiftPresses > 0; }, 3000))
+        << "the Shift press that waited for the operation never came";
+    QCoreApplication::processEvents();
+    const double rot = w->ac->View()->Info()->Rot(), viewX = w->ac->View()->Info()->ViewX();
+    QTest::keyPress(top, Qt::Key_Space);
+    EXPECT_FALSE(kelm::IsKeydown(kShift)) << "the key table holds Shift";
+    EXPECT_TRUE(ev->keys.JustKeydown(kSpace)) << "the canvas holds more than Space";
+    EXPECT_EQ(ev->keyMode, 1u) << "Space chose no hand";
+    QTest::mousePress(top, Qt::LeftButton, Qt::NoModifier, at);
+    for (int i = 1; i <= 4; ++i) QTest::mouseMove(top, at + QPoint(20 * i, 10 * i));
+    QTest::mouseRelease(top, Qt::LeftButton, Qt::NoModifier, at + QPoint(80, 40));
+    QTest::keyRelease(top, Qt::Key_Space);
+    EXPECT_TRUE(WaitUntil([&] { return w->ac->View()->Info()->ViewX() != viewX; }, 3000)) << "the drag did not pan";
+    EXPECT_EQ(w->ac->View()->Info()->Rot(), rot) << "the drag turned the view";
+    EXPECT_TRUE(ev->keys.NoKeydown());
     EXPECT_FALSE(FormProgress->isVisible());
     CloseAll();
   }
@@ -587,6 +663,7 @@ class FillProgressXvfb : public FillProgressInput {
   }
 
   void Body(bool twm);
+  void ShiftBody();
 };
 
 void FillProgressXvfb::Body(bool twm) {
@@ -652,6 +729,63 @@ void FillProgressXvfb::Body(bool twm) {
     }
   }
   kelm::SetTickSource(stepping);
+}
+
+// The Shift case through the X server: the click that starts the operation, Shift pressed while it
+// runs (queued behind the click), let go once the progress window has the keyboard. Afterwards
+// Space+drag pans the view and does not turn it, and the canvas holds no key.
+void FillProgressXvfb::ShiftBody() {
+  constexpr uint16_t kShift = 0x10;
+  const kelm::TTickSource stepping = kelm::SetTickSource(&FillXvfbTick);
+  for (const FillTool& tool : kFillTools) {
+    SCOPED_TRACE(tool.name);
+    TMDIChild* w = ToolOnDottedPage(tool);
+    ASSERT_NE(w, nullptr) << "no page, or the tool's growth never reached it";
+    MainForm->activateWindow();
+    ASSERT_TRUE(WaitUntil([] { return MainForm->isActiveWindow(); })) << "the frame never became active";
+    const QPoint at = w->Canvas->mapToGlobal(QPoint(w->Canvas->width() / 5, w->Canvas->height() / 5));
+    const QString x = QString::number(at.x()), y = QString::number(at.y());
+    bool sent = false, progressHadTheKeyboard = false;
+    FillXvfbAtTick() = [&] {
+      progressHadTheKeyboard = FormProgress->isActiveWindow();
+      sent = FillXdo({"keyup", "shift"});
+    };
+    {
+      Watchdog dog(120);
+      ASSERT_TRUE(FillXdo({"mousemove", x, y, "sleep", "0.2", "click", "1", "keydown", "shift"}));
+      ASSERT_TRUE(WaitUntil([&] { return sent && kelm::ProgressDepth() == 0; }, 30000))
+          << "the operation did not run, or its progress window never showed";
+    }
+    FillXvfbAtTick() = nullptr;
+    EXPECT_TRUE(progressHadTheKeyboard) << "the release did not go to the progress window";
+    ASSERT_TRUE(WaitUntil([] { return MainForm->isActiveWindow(); }, 5000)) << "the frame did not get the keyboard back";
+    QTest::qWait(100);
+    const kelm::CDizovViewInfo* info = w->ac->View()->Info();
+    const double rot = info->Rot(), viewX = info->ViewX();
+    QStringList drag = {"mousemove", x, y, "keydown", "space", "sleep", "0.2", "mousedown", "1"};
+    for (int i = 1; i <= 6; ++i) drag << "sleep" << "0.03" << "mousemove" << QString::number(at.x() + 20 * i) << y;
+    drag << "sleep" << "0.05" << "mouseup" << "1" << "sleep" << "0.1" << "keyup" << "space";
+    ASSERT_TRUE(FillXdo(drag));
+    EXPECT_TRUE(WaitUntil([&] { return info->ViewX() != viewX; }, 5000)) << "Space+drag did not pan";
+    QTest::qWait(100);
+    EXPECT_EQ(info->Rot(), rot) << "Space+drag turned the view";
+    EXPECT_FALSE(kelm::IsKeydown(kShift));
+    EXPECT_TRUE(w->ac->Event()->keys.NoKeydown()) << "the canvas holds a key";
+    CloseAll();
+  }
+  kelm::SetTickSource(stepping);
+}
+
+TEST_F(FillProgressXvfb, AShiftLetGoInTheProgressWindowNoWindowManager) {
+  if (!InServer(false)) return;
+  ShiftBody();
+}
+
+TEST_F(FillProgressXvfb, AShiftLetGoInTheProgressWindowUnderTwm) {
+  if (!InServer(true)) return;
+  XvfbTwm twm;
+  ASSERT_TRUE(twm.Start()) << "twm did not start";
+  ShiftBody();
 }
 
 TEST_F(FillProgressXvfb, NoWindowManager) {

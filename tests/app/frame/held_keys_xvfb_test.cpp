@@ -1,7 +1,8 @@
 // Held keys as the keyboard holds them, on a real X server with keys and clicks sent through it
 // (xdotool, XTest), with no window manager and under twm: a dialog that takes the releases of the
 // keys that opened it (Save As at Ctrl+Shift+S, the resolution dialog at Ctrl+Alt+I) or a key let
-// go while a message box is open leaves no key held, so the next stroke paints; Shift+click still
+// go while a message box is open leaves no key held, in the key table and on the canvas, so that
+// Space+drag then pans instead of turning the view and the next stroke paints; Shift+click still
 // draws a straight line and Space+drag still pans; the 3D window's Space drags turn and move its
 // camera, and a stroke paints after it closes.
 #include <QApplication>
@@ -22,7 +23,10 @@
 #include "app/windows/object/form_object.h"
 #include "app/windows/object/form_object3d.h"
 #include "dizov/engine/engine.h"
+#include "dizov/input/event.h"
 #include "dizov/model/layer.h"
+#include "dizov/view/view.h"
+#include "dizov/view/view_info.h"
 #include "kelm/base/sys.h"
 #include "kelm/threed/scene3d_view.h"
 #include "tests/app/mdi_child_fixture.h"
@@ -189,6 +193,24 @@ void HeldKeysXvfb::Body() {
     return HeldKeysChanged(e->ActiveLayer()->img32, before, iw, ih);
   };
   ASSERT_GT(stroke("a first stroke"), 0);
+  // Space+drag through the X server pans the view without painting and without turning it, as
+  // Shift+Space would.
+  const auto spaceDragPans = [&](const char* what) {
+    SCOPED_TRACE(what);
+    const std::vector<uint32_t> before = HeldKeysPixels(e->ActiveLayer()->img32, iw, ih);
+    const double x0 = w->ac->View()->Info()->ViewX(), rot = w->ac->View()->Info()->Rot();
+    QStringList keys = HeldKeysAt(mid);
+    keys << "keydown" << "space" << "sleep" << "0.2";
+    keys += HeldKeysDrag(mid, mid + QPoint(90, 0));
+    keys << "sleep" << "0.1" << "keyup" << "space";
+    ASSERT_TRUE(HeldKeysXdo(keys));
+    EXPECT_TRUE(WaitUntil([&] { return w->ac->View()->Info()->ViewX() != x0; }, 3000)) << "the view did not move";
+    QTest::qWait(100);
+    EXPECT_EQ(w->ac->View()->Info()->Rot(), rot) << "the view turned";
+    EXPECT_EQ(HeldKeysChanged(e->ActiveLayer()->img32, before, iw, ih), 0) << "the hand painted";
+    EXPECT_FALSE(kelm::IsKeydown(0x20));
+    EXPECT_TRUE(w->ac->Event()->keys.NoKeydown()) << "the canvas holds a key";
+  };
 
   struct Case {
     const char* what;
@@ -226,6 +248,9 @@ void HeldKeysXvfb::Body() {
     ASSERT_TRUE(WaitUntil([&] { return answer.Answered() && QApplication::activeModalWidget() == nullptr; }));
     QTest::qWait(200);
     EXPECT_FALSE(kelm::IsKeydown(0x10));
+    // The release went to the box: the canvas lets go of Shift too, before any other input.
+    EXPECT_TRUE(w->ac->Event()->keys.NoKeydown()) << "the canvas holds the Shift let go in the box";
+    spaceDragPans("Space+drag after the message box");
     EXPECT_GT(stroke("after the message box"), 0);
   }
 
@@ -257,20 +282,7 @@ void HeldKeysXvfb::Body() {
     EXPECT_FALSE(kelm::IsKeydown(0x10));
   }
 
-  {
-    SCOPED_TRACE("Space+drag pans");
-    const std::vector<uint32_t> before = HeldKeysPixels(e->ActiveLayer()->img32, iw, ih);
-    const double x0 = w->ac->View()->Info()->ViewX();
-    QStringList keys = HeldKeysAt(mid);
-    keys << "keydown" << "space" << "sleep" << "0.2";
-    keys += HeldKeysDrag(mid, mid + QPoint(90, 0));
-    keys << "sleep" << "0.1" << "keyup" << "space";
-    ASSERT_TRUE(HeldKeysXdo(keys));
-    QTest::qWait(300);
-    EXPECT_NE(w->ac->View()->Info()->ViewX(), x0) << "the view did not move";
-    EXPECT_EQ(HeldKeysChanged(e->ActiveLayer()->img32, before, iw, ih), 0) << "the hand painted";
-    EXPECT_FALSE(kelm::IsKeydown(0x20));
-  }
+  spaceDragPans("Space+drag pans");
 
   {
     SCOPED_TRACE("the 3D window's camera keys");
