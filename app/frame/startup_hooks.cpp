@@ -1,6 +1,8 @@
 #include "app/frame/startup_hooks.h"
 
+#include <QAbstractEventDispatcher>
 #include <QDir>
+#include <QObject>
 
 #include <memory>
 
@@ -15,6 +17,7 @@
 #include "dizov/input/corvan_canvas.h"
 #include "dizov/input/event.h"
 #include "kelm/base/dizov_globals.h"
+#include "kelm/base/release_freed_memory.h"
 #include "kelm/stroke/brush_resource.h"
 #include "kelm/ui/dizov_ui.h"
 #include "platform/clipboard_qt.h"
@@ -33,6 +36,9 @@ bool OpenPacked(kelm::CDizovEngine* engine, const std::wstring& path) {
 }  // namespace
 
 void InstallCoreHooks() {
+  // The release of freed memory runs on a thread made now, not in the destructor of the first
+  // large thing freed; without one, memory is kept and nothing else changes.
+  (void)kelm::ReleaseFreedMemoryStart();
   kelm::InstallDizovCommands();
   kelm::RegisterDizovBrushEngine(kelm::DizovBrushEngineLink());
   kelm::CDizovEvent::SetWindowUnderPoint(velmio::QtWindowUnderPoint);
@@ -74,4 +80,10 @@ void InstallQtHooks() {
   shim::InstallMessageBox();
   shim::InstallChoosers();
   InstallFontAndDisplayLists();
+  // Every command runs in one turn of the event loop: what it frees is given back by one pass
+  // once the turn ends, however many large layers it removed.
+  if (QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance()) {
+    QObject::connect(loop, &QAbstractEventDispatcher::awake, [] { kelm::ReleaseFreedMemoryTurn(true); });
+    QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, [] { kelm::ReleaseFreedMemoryTurn(false); });
+  }
 }

@@ -6,7 +6,7 @@
 #include <string>
 
 // Before the document manager's first use (the shared editing state takes the brush engine from
-// the registration when it is made).
+// the registration when it is made); starts the release of freed memory.
 void InstallCoreHooks();
 // Once the settings folder is known: the three brush folders are made where missing, the brush
 // resources read through them, the preset texture documents written (at every start, as the
@@ -16,5 +16,5 @@ void InstallFolderHooks(const std::wstring& settingFolder);
 // 2 simplified Chinese).
 void SetBrushScriptLanguage(int interfaceLang);
 // Once the QApplication exists: the Qt side of forms, clipboard, cursors, the key-state table and
-// message boxes, and the font and display lists.
+// message boxes, the font and display lists, and the event loop's turns as the release's batch.
 void InstallQtHooks();

@@ -1,23 +1,33 @@
-// Giving the heap's free memory back to the system after a large free: a document closed, an
-// undo history or a large layer freed.
+// Giving freed memory back to the system after a large free: a document closed, an undo history
+// or a large layer freed.
 //
 // glibc keeps freed chunks for later allocations; only those that end at the top of an arena go
-// back by themselves. Tiles freed by the thousand lie between chunks still in use, so a closed
-// document's gigabytes stayed resident for the life of the process until malloc_trim(0) gave
-// their pages back. That walk costs from a few milliseconds to a third of a second after
-// gigabytes freed, so it runs on a thread of its own: a request returns at once, and requests
-// made while a pass runs are served by one more pass. Elsewhere than glibc nothing is done.
+// back by themselves, so a closed document's memory stayed resident until malloc_trim(0) gave
+// its pages back. That walk holds each arena's lock while it runs, so every allocation meanwhile
+// waits for it: the image block pool therefore keeps the tiles (the bulk of a document) in
+// mappings of its own and gives them back in a step of the pass (see img_block_pool.h), which
+// leaves the heap's trim little to walk. The pass runs on a thread of its own: a request returns
+// at once, and requests made while a pass runs are served by one more pass. Elsewhere than glibc
+// the heap's part does nothing.
+//
+// The thread is started once at the program's start (ReleaseFreedMemoryStart); a request made
+// before starts it. When no thread can be made, requests are left undone: nothing throws and
+// nothing waits. At the end of the program a pass that runs is not waited for: its steps stop
+// between pieces of their work, and the thread is left to end with the process.
 //
 // Never call it per stroke or per undo step: each pass walks every free chunk of the heap.
-// Every function is safe to call from any thread, also during the end of the program (the
-// thread is joined at exit, and later requests do nothing).
+// Every function is safe to call from any thread, also during the end of the program (later
+// requests do nothing).
 #pragma once
 
 #include <cstdint>
 
 namespace kelm {
 
-// Asks for a pass of the trim; returns at once.
+// Starts the releaser's thread unless it runs; true when it runs. Never throws.
+bool ReleaseFreedMemoryStart();
+
+// Asks for a pass; returns at once. Never throws.
 void ReleaseFreedMemory();
 
 // While one lives (on any thread), requests wait for it to end: a document's teardown frees in
@@ -31,8 +41,15 @@ class CFreedMemoryBatch {
   CFreedMemoryBatch& operator=(const CFreedMemoryBatch&) = delete;
 };
 
+// The window thread's turn of its event loop as one more batch: busy from the moment it wakes
+// until it goes back to waiting for events. Every command runs inside one turn, so a command
+// that frees several large layers (a folder removed, a merge, an undo of the whole document)
+// makes one pass at its end. Repeating the same state does nothing.
+void ReleaseFreedMemoryTurn(bool busy);
+
 // Waits until the requests made before the call have been served by a finished pass; returns
-// at once when none waits. For tests and benchmarks; not inside a batch.
+// at once when none waits or no thread runs. A waiter does not wait for batches to end: the
+// pass it waits for runs inside them. For tests and benchmarks.
 void ReleaseFreedMemoryWait();
 
 // Passes finished since the start (tests).
@@ -41,5 +58,29 @@ uint64_t ReleaseFreedMemoryPasses();
 // Whether requests start passes (default true); off, they do nothing. For benchmarks that
 // measure a close without the release.
 void SetReleaseFreedMemoryEnabled(bool enabled);
+
+// A step every pass runs before the heap's trim, on the releaser's thread (the image block pool
+// gives its free blocks back there). Adding one already there does nothing; at most 8.
+using TReleaseStep = void (*)();
+void AddReleaseFreedMemoryStep(TReleaseStep step);
+void RemoveReleaseFreedMemoryStep(TReleaseStep step);
+// True once the program ends: a step stops between pieces of its work.
+bool ReleaseFreedMemoryStopping();
+
+// Test seam: called on the requesting thread after each request is counted (null: none).
+void SetReleaseFreedMemoryRequestHook(void (*hook)());
+
+// The releaser's counts (tests): requests counted, requests a begun pass covers, requests
+// served by a finished pass, whether batches (or the turn) hold requests back, whether a pass
+// runs and whether the thread runs.
+struct TReleaseFreedMemoryCounts {
+  uint64_t asked = 0;
+  uint64_t begun = 0;
+  uint64_t served = 0;
+  bool held = false;
+  bool running = false;
+  bool started = false;
+};
+TReleaseFreedMemoryCounts ReleaseFreedMemoryCounts();
 
 }  // namespace kelm

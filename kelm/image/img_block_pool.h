@@ -11,8 +11,16 @@
 // glibc makes many under threads), and other allocators ignore it; the pool holds image
 // memory only, under one limit, behind one lock that a tile takes once per 2-128 KiB.
 //
-// A fresh block of a kept size is backed by the system in one request (NPrefaultForWrite);
-// a recycled one is resident already. Every function is safe to call from any thread.
+// Blocks of the kept sizes come from mappings of the pool's own (4 MiB each, of one size), not
+// from malloc: blocks freed past the limit, or all of them once the last document closes, are
+// given back to the system by the pages (madvise) in a step of the release's pass
+// (release_freed_memory.h), on its thread and outside the pool's lock. The heap's trim then
+// finds little to walk, and the allocations the window's thread makes meanwhile do not wait
+// for it. Where no mapping can be made a block comes from malloc.
+//
+// A fresh block, or one whose pages went back, is backed by the system in one request
+// (NPrefaultForWrite); a recycled one is resident already. Every function is safe to call from
+// any thread.
 #pragma once
 
 #include <cstdint>
@@ -42,12 +50,17 @@ void* NImageLargeBlockTake(uint64_t minBytes, uint64_t maxBytes, uint64_t* bytes
 void NImageLargeBlockGive(void* block, uint64_t bytes);
 
 // Bytes of free blocks the pool keeps at most. The default is an eighth of the physical memory,
-// at most 1 GiB. Lowering it gives the blocks above the new limit back at once; 0 keeps none.
+// at most 1 GiB. Lowering it gives the blocks above the new limit back (the tile-sized ones by
+// the next pass of the release); 0 keeps none.
 void NImageBlockPoolSetLimit(uint64_t bytes);
 uint64_t NImageBlockPoolLimit();
-// Bytes of free blocks (tile-sized and large) the pool holds now.
+// Bytes of free blocks (tile-sized and large) the pool keeps now for the next allocations.
 uint64_t NImageBlockPoolBytes();
-// Gives every kept block back to malloc (when a document closes, on a low-memory warning).
+// Bytes of free tile-sized blocks still resident that the next pass of the release gives back
+// (freed past the limit, or trimmed).
+uint64_t NImageBlockPoolSpareBytes();
+// Gives every kept block back: the large ones to malloc at once, the tile-sized ones to the
+// system by the pass it asks for (when the last document closes, on a low-memory warning).
 void NImageBlockPoolTrim();
 
 }  // namespace kelm
