@@ -81,9 +81,9 @@ void InstallQtHooks() {
   shim::InstallChoosers();
   InstallFontAndDisplayLists();
   // Every command runs in one turn of the event loop: what it frees is given back by one pass
-  // once the turn ends, however many large layers it removed.
+  // once the loop goes to wait again, however many large layers it removed.
+  kelm::SetReleaseFreedMemoryTurnThread(true);
   if (QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance()) {
-    QObject::connect(loop, &QAbstractEventDispatcher::awake, [] { kelm::ReleaseFreedMemoryTurn(true); });
-    QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, [] { kelm::ReleaseFreedMemoryTurn(false); });
+    QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, [] { kelm::ReleaseFreedMemoryTurnEnd(); });
   }
 }

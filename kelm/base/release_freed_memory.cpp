@@ -43,7 +43,7 @@ struct Releaser {
   bool enabled = true;
   TReleaseStep steps[kMaxSteps] = {};
   std::atomic<bool> stopping{false};
-  std::atomic<bool> turnBusy{false};  // read without the lock by the turn's fast path
+  std::atomic<bool> turnOpen{false};  // read without the lock by the turn's end
   std::atomic<void (*)()> requestHook{nullptr};
 
   // Called with the mutex held.
@@ -79,6 +79,8 @@ struct Releaser {
     done.notify_all();
   }
 };
+
+thread_local bool t_turnThread = false;
 
 Releaser& TheReleaser() {
   static Releaser* const releaser = new Releaser;
@@ -145,6 +147,10 @@ void ReleaseFreedMemory() {
     if (!r.enabled || r.stopping.load(std::memory_order_relaxed)) return;
     // Unserved requests without a thread would make a waiter wait for ever: not counted.
     if (!StartLocked(r)) return;
+    if (t_turnThread && !r.turn) {
+      r.turn = true;
+      r.turnOpen.store(true, std::memory_order_relaxed);
+    }
     ++r.asked;
   }
   r.wake.notify_one();
@@ -166,16 +172,18 @@ CFreedMemoryBatch::~CFreedMemoryBatch() {
   r.wake.notify_one();
 }
 
-void ReleaseFreedMemoryTurn(bool busy) {
+void SetReleaseFreedMemoryTurnThread(bool isTurnThread) { t_turnThread = isTurnThread; }
+
+void ReleaseFreedMemoryTurnEnd() {
   Releaser& r = TheReleaser();
-  // Called at every wake of the event loop: nothing to do in the common case.
-  if (r.turnBusy.load(std::memory_order_relaxed) == busy) return;
+  // Called each time the event loop goes to wait: nothing to do unless a request opened a turn.
+  if (!r.turnOpen.load(std::memory_order_relaxed)) return;
   {
     std::lock_guard<std::mutex> lock(r.mutex);
-    r.turnBusy.store(busy, std::memory_order_relaxed);
-    r.turn = busy;
+    r.turn = false;
+    r.turnOpen.store(false, std::memory_order_relaxed);
   }
-  if (!busy) r.wake.notify_one();
+  r.wake.notify_one();
 }
 
 void ReleaseFreedMemoryWait() {

@@ -41,11 +41,13 @@ class CFreedMemoryBatch {
   CFreedMemoryBatch& operator=(const CFreedMemoryBatch&) = delete;
 };
 
-// The window thread's turn of its event loop as one more batch: busy from the moment it wakes
-// until it goes back to waiting for events. Every command runs inside one turn, so a command
+// The window's thread works in turns of its event loop, and every command runs inside one. A
+// request made on the thread named here opens a turn, which holds passes back as a batch does
+// until ReleaseFreedMemoryTurnEnd (called when the loop next goes to wait for events): a command
 // that frees several large layers (a folder removed, a merge, an undo of the whole document)
-// makes one pass at its end. Repeating the same state does nothing.
-void ReleaseFreedMemoryTurn(bool busy);
+// makes one pass once it has returned. Requests from other threads wait for an open turn too.
+void SetReleaseFreedMemoryTurnThread(bool isTurnThread);
+void ReleaseFreedMemoryTurnEnd();
 
 // Waits until the requests made before the call have been served by a finished pass; returns
 // at once when none waits or no thread runs. A waiter does not wait for batches to end: the

@@ -3,8 +3,10 @@
 // deleted) leaves the resident size where it was before the page was made.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <thread>
 
 #include "dizov/engine/engine.h"
 #include "dizov/input/corvan_canvas.h"
@@ -138,6 +140,62 @@ TEST(CanvasCloseMemoryThreads, OnlyLargeLayersAndHistoriesAskForARelease) {
     ReleaseFreedMemoryWait();
     EXPECT_EQ(ReleaseFreedMemoryPasses() - passes, c.passes);
   }
+}
+
+// The image block pool keeps the blocks a closed document freed while another document is open
+// (its next tiles take them), and gives them all back when the last one closes.
+TEST(CanvasCloseMemoryThreads, ClosingOneOfTwoDocumentsKeepsThePoolsBlocks) {
+  constexpr int kSide = 1024;  // 64 tiles of 64 KiB, well within the pool's limit
+  constexpr uint64_t kTiles = uint64_t{kSide} * kSide * 4;
+  CorvanManager manager;
+  NImageBlockPoolTrim();
+  CorvanCanvas* canvases[2];
+  for (CorvanCanvas*& c : canvases) {
+    c = new CorvanCanvas(&manager);
+    c->Initialize(kSide, kSide, 72);
+    ReleasePaintTiles(*c->Core()->LayerAt(0), kSide);
+  }
+  delete canvases[0];
+  EXPECT_GE(NImageBlockPoolBytes(), kTiles) << "the other document's next tiles lost them";
+  delete canvases[1];
+  EXPECT_EQ(NImageBlockPoolBytes(), 0u);
+}
+
+// Test seam for the tests below: a request that no batch holds back returns once a pass that
+// covers it has begun, so that each such request makes a pass of its own however the threads
+// run; a request held back returns at once (its batch's end makes the pass).
+void ReleaseAwaitUnheldPass() {
+  const TReleaseFreedMemoryCounts asked = ReleaseFreedMemoryCounts();
+  if (asked.held) return;
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (ReleaseFreedMemoryCounts().begun < asked.asked && std::chrono::steady_clock::now() < limit) {
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+}
+
+struct ReleaseEachUnheldRequest {
+  ReleaseEachUnheldRequest() {
+    ReleaseFreedMemoryWait();
+    SetReleaseFreedMemoryRequestHook(ReleaseAwaitUnheldPass);
+  }
+  ~ReleaseEachUnheldRequest() { SetReleaseFreedMemoryRequestHook(nullptr); }
+};
+
+// The internal clipboard's copy is a document of its own, freed outside any close: its teardown
+// (two large layers, each asking as it goes) makes one pass.
+TEST(CanvasCloseMemoryThreads, ClearingTheClipboardsLargeCopyMakesOnePass) {
+  ReleaseTwoLayers page(kReleaseLargeSide);
+  ReleasePaintTiles(*page.Engine().LayerAt(0), kReleaseLargeSide);
+  page.Engine().AddSelected({0, page.index});
+  CorvanClipboard& clipboard = page.manager.clipboard;
+  clipboard.Copy(&page.manager, page.canvas.Data());
+  ASSERT_NE(clipboard.data, nullptr);
+  ASSERT_GE(clipboard.data->engine->LayerNum(), 2);
+  ReleaseEachUnheldRequest each;
+  const uint64_t passes = ReleaseFreedMemoryPasses();
+  clipboard.Clear();
+  ReleaseFreedMemoryWait();
+  EXPECT_EQ(ReleaseFreedMemoryPasses() - passes, 1u);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -11,11 +12,14 @@
 #include <thread>
 #include <vector>
 
+#include "kelm/base/release_freed_memory.h"
 #include "kelm/image/img_1.h"
 #include "kelm/image/img_32.h"
 #include "kelm/image/img_64.h"
 #include "kelm/image/img_8.h"
 #include "kelm/image/img_tile.h"
+#include "tests/support/memcheck.h"
+#include "tests/support/resident_memory.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -187,6 +191,19 @@ TEST(ImageBlockPool, BlockSmallerThanItsStatedSizeIsOnlyFreed) {
   // Kept, it would later be handed out as a 64 KiB block.
   NImageBlockFree(std::malloc(1000), 64 * kKi);
   EXPECT_EQ(NImageBlockPoolBytes(), 0u);
+  // A pool block stated smaller or larger goes back as the size it has.
+  for (const uint64_t stated : {2 * kKi, 128 * kKi}) {
+    void* p = NImageBlockAlloc(64 * kKi);
+    NImageBlockFree(p, stated);
+    EXPECT_EQ(NImageBlockPoolBytes(), 64 * kKi);
+    void* larger = NImageBlockAlloc(128 * kKi);
+    EXPECT_NE(larger, p);
+    NImageBlockFree(larger, 128 * kKi);
+    void* again = NImageBlockAlloc(64 * kKi);
+    EXPECT_EQ(again, p);
+    NImageBlockFree(again, 64 * kKi);
+    NImageBlockPoolTrim();
+  }
 }
 #endif
 
@@ -245,10 +262,65 @@ TEST(ImageBlockPool, RecycledTilesHoldNoOldPixels) {
   RecycledTilesHoldNoOldPixels<CImage1>(TBpp1{1}, TBpp1{0});
 }
 
-// Owners on many threads: no block is ever handed to two of them at once, and the bytes kept
-// never pass the limit (a small one, so that blocks are both kept and freed).
+// Blocks freed past the limit stay resident until the release's pass gives their pages back,
+// and so does the whole pool once trimmed; blocks handed out afterwards are whole again.
+TEST(ImageBlockPoolThreads, FreeBlocksGoBackToTheSystemByThePass) {
+  if (testing_memcheck::UnderMemcheck() || testing_resident::ResidentBytes() == 0) {
+    GTEST_SKIP() << "the resident size is not the program's here";
+  }
+  constexpr uint64_t kBlock = 64 * kKi;
+  constexpr size_t kCount = 1024;  // 64 MiB
+  constexpr uint64_t kBytes = kBlock * kCount;
+  const struct {
+    const char* name;
+    uint64_t limit;  // the pool's limit while the blocks are freed
+    bool trim;       // trimmed afterwards, as when the last document closes
+  } cases[] = {{"past the limit", 0, false}, {"trimmed", 2 * kBytes, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PoolScope scope(c.limit);
+    ReleaseFreedMemory();
+    ReleaseFreedMemoryWait();
+    std::vector<void*> blocks;
+    for (size_t i = 0; i < kCount; ++i) {
+      blocks.push_back(NImageBlockAlloc(kBlock));
+      ASSERT_NE(blocks.back(), nullptr);
+      std::memset(blocks.back(), 0x6B, kBlock);
+    }
+    const uint64_t used = testing_resident::ResidentBytes();
+    for (void* p : blocks) NImageBlockFree(p, kBlock);
+    EXPECT_EQ(NImageBlockPoolBytes(), c.trim ? kBytes : 0u);
+    if (c.trim) NImageBlockPoolTrim();
+    EXPECT_EQ(NImageBlockPoolBytes(), 0u);
+    EXPECT_EQ(NImageBlockPoolSpareBytes(), kBytes);
+    const uint64_t held = testing_resident::ResidentBytes();
+    EXPECT_GT(held + kBytes / 4, used) << "given back before the pass";
+    ReleaseFreedMemory();
+    ReleaseFreedMemoryWait();
+    EXPECT_EQ(NImageBlockPoolSpareBytes(), 0u);
+    const uint64_t released = testing_resident::ResidentBytes();
+    EXPECT_LT(released + kBytes * 3 / 4, held) << "held " << held << ", after the pass " << released;
+    for (void*& p : blocks) {
+      p = NImageBlockAlloc(kBlock);
+      ASSERT_NE(p, nullptr);
+      std::memset(p, 0x2C, kBlock);
+    }
+    for (void* p : blocks) NImageBlockFree(p, kBlock);
+  }
+}
+
+// Owners on many threads, while passes of the release give the spare blocks back: no block is
+// ever handed to two of them at once nor given back while owned, and the bytes kept never pass
+// the limit (a small one, so that blocks are both kept and spared).
 TEST(ImageBlockPoolThreads, ConcurrentOwnersNeverShareABlock) {
   PoolScope scope(512 * kKi);
+  std::atomic<bool> owning{true};
+  std::thread releases([&owning] {
+    while (owning) {
+      ReleaseFreedMemory();
+      ReleaseFreedMemoryWait();
+    }
+  });
   constexpr int kThreads = 16;
   constexpr int kRounds = 3000;
   std::vector<std::thread> threads;
@@ -293,6 +365,8 @@ TEST(ImageBlockPoolThreads, ConcurrentOwnersNeverShareABlock) {
     });
   }
   for (std::thread& th : threads) th.join();
+  owning = false;
+  releases.join();
   for (int t = 0; t < kThreads; ++t) EXPECT_EQ(failures[size_t(t)], 0) << "thread " << t;
   EXPECT_LE(NImageBlockPoolBytes(), 512 * kKi);
 }
