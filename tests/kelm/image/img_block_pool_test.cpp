@@ -288,14 +288,19 @@ TEST(ImageBlockPoolThreads, FreeBlocksGoBackToTheSystemByThePass) {
       std::memset(blocks.back(), 0x6B, kBlock);
     }
     const uint64_t used = testing_resident::ResidentBytes();
-    for (void* p : blocks) NImageBlockFree(p, kBlock);
-    EXPECT_EQ(NImageBlockPoolBytes(), c.trim ? kBytes : 0u);
-    if (c.trim) NImageBlockPoolTrim();
-    EXPECT_EQ(NImageBlockPoolBytes(), 0u);
-    EXPECT_EQ(NImageBlockPoolSpareBytes(), kBytes);
-    const uint64_t held = testing_resident::ResidentBytes();
-    EXPECT_GT(held + kBytes / 4, used) << "given back before the pass";
-    ReleaseFreedMemory();
+    uint64_t held = 0;
+    {
+      // As a document's close does: the trim's own request waits for the batch's end.
+      CFreedMemoryBatch batch;
+      for (void* p : blocks) NImageBlockFree(p, kBlock);
+      EXPECT_EQ(NImageBlockPoolBytes(), c.trim ? kBytes : 0u);
+      if (c.trim) NImageBlockPoolTrim();
+      EXPECT_EQ(NImageBlockPoolBytes(), 0u);
+      EXPECT_EQ(NImageBlockPoolSpareBytes(), kBytes);
+      held = testing_resident::ResidentBytes();
+      EXPECT_GT(held + kBytes / 4, used) << "given back before the pass";
+      ReleaseFreedMemory();
+    }
     ReleaseFreedMemoryWait();
     EXPECT_EQ(NImageBlockPoolSpareBytes(), 0u);
     const uint64_t released = testing_resident::ResidentBytes();
