@@ -207,6 +207,32 @@ TEST(ImageBlockPool, BlockSmallerThanItsStatedSizeIsOnlyFreed) {
 }
 #endif
 
+#if defined(__SANITIZE_ADDRESS__)
+// The pool's blocks lie side by side in its mappings, yet a write just past one, and a read of
+// one freed, are reported as they would be for malloc's blocks.
+TEST(ImageBlockPoolDeathTest, WritePastABlockAndUseAfterFreeAreReported) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const uint64_t size : {2 * kKi, 64 * kKi, 128 * kKi}) {
+    SCOPED_TRACE(size);
+    EXPECT_DEATH(
+        {
+          auto* p = static_cast<volatile char*>(NImageBlockAlloc(size));
+          void* neighbour = NImageBlockAlloc(size);  // the next block of the mapping is in use
+          p[size] = 1;
+          NImageBlockFree(neighbour, size);
+        },
+        "AddressSanitizer");
+    EXPECT_DEATH(
+        {
+          auto* p = static_cast<volatile char*>(NImageBlockAlloc(size));
+          NImageBlockFree(const_cast<char*>(p), size);
+          (void)p[size / 2];
+        },
+        "AddressSanitizer");
+  }
+}
+#endif
+
 // Freed tiles serve the next image's tiles, and a tile made from recycled memory still reads as
 // its flat colour (or is wholly written by a copy): nothing of the old pixels shows through.
 template <class Image>
