@@ -17,6 +17,8 @@ PACKAGES=(
   # the only fonts the text tests see (Latin, Japanese, simplified Chinese)
   fonts-dejavu-core fonts-vlgothic fonts-wqy-microhei
   qt6-base-dev libqt6opengl6-dev
+  # Qt's platform headers: tests report window-system events as the platform does
+  qt6-base-private-dev
   # headless windows and screenshots
   xvfb xauth
   # the stacking of the program's windows on the X server (xwininfo)

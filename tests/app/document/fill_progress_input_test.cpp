@@ -17,6 +17,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -518,6 +519,62 @@ TEST_F(FillProgressInput, AShiftLetGoInTheProgressWindowIsLetGoOnTheCanvas) {
     EXPECT_TRUE(ev->keys.NoKeydown());
     EXPECT_FALSE(FormProgress->isVisible());
     CloseAll();
+  }
+}
+
+// The window system reports the application's state, and its events are handled at once.
+void FillAppState(Qt::ApplicationState state) {
+  QWindowSystemInterface::handleApplicationStateChanged(state);
+  QWindowSystemInterface::flushWindowSystemEvents();
+}
+
+// The program goes inactive while the operation runs, as the window system reports it. When it
+// stays so, the reset of the canvas input that waited for the end of the operation comes by
+// itself once it is over, with nothing queued after it; when the program is active again before
+// the end, no reset comes. The reset's mark: it drops the lasso's points, which the click's own
+// release after the operation leaves alone.
+TEST_F(FillProgressInput, TheDeferredDeactivationFollowsTheStateTheWindowSystemReports) {
+  const struct {
+    const char* name;
+    bool back;
+  } cases[] = {{"stays inactive", false}, {"active again before the end", true}};
+  for (const auto& c : cases) {
+    for (const FillTool& tool : kFillTools) {
+      SCOPED_TRACE(std::string(tool.name) + ", " + c.name);
+      TMDIChild* w = WatchedToolPage(tool);
+      ASSERT_NE(w, nullptr) << "no page, the tool's growth never reached it, or the frame never watched it";
+      QWindow* top = MainForm->windowHandle();
+      ASSERT_NE(top, nullptr);
+      kelm::CDizovEvent* ev = w->ac->Event();
+      FillAppState(Qt::ApplicationActive);
+      ASSERT_EQ(QGuiApplication::applicationState(), Qt::ApplicationActive);
+      const std::vector<kelm::CVector2<double>> points = {{10, 10}, {60, 10}, {30, 50}};
+      bool heldInside = false;
+      {
+        Watchdog dog(60);
+        FillStepAtEnd away([&] {
+          ev->polygon = points;
+          FillAppState(Qt::ApplicationInactive);
+          if (c.back) FillAppState(Qt::ApplicationActive);
+          heldInside = ev->polygon == points &&
+                       QGuiApplication::applicationState() == (c.back ? Qt::ApplicationActive : Qt::ApplicationInactive);
+        });
+        QTest::mouseClick(top, Qt::LeftButton, Qt::NoModifier, CanvasMiddle(w));
+        EXPECT_TRUE(away.ran) << "the operation showed no progress window";
+      }
+      EXPECT_TRUE(heldInside) << "the input was reset inside the operation, or the state did not change";
+      if (c.back) {
+        // Longer than the deferred reset waits between its looks.
+        QTest::qWait(300);
+        EXPECT_EQ(ev->polygon, points) << "the input was reset though the program was active again";
+      } else {
+        EXPECT_TRUE(WaitUntil([ev] { return ev->polygon.empty(); }, 5000)) << "the deferred reset never came";
+      }
+      ev->polygon.clear();
+      FillAppState(Qt::ApplicationActive);
+      EXPECT_FALSE(FormProgress->isVisible());
+      CloseAll();
+    }
   }
 }
 
