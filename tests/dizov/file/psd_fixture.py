@@ -326,6 +326,14 @@ def cases():
         # Nothing, a few bytes, the middle, and a third into the last channel's stream.
         for keep in (0, 5, size // 2, size - last + last // 3):
             c['%s_cut%d' % (name, keep)] = whole[:blank_at + keep]
+    # One stream a channel: two ramps that fill the file enough for all samples at deflate's
+    # densest, then a blank channel cut 20 bytes into its stream. Only the last channel's own
+    # bound shows the cut: its samples cannot fit into what is left of the file.
+    ramps = [ramp(128, 128, 0, 2), ramp(128, 128, 1, 2), bytes(128 * 128 * 2)]
+    whole = psd(128, 128, depth=16, layers=layers16, lr16=True, merged=ramps, merged_comp=2, merged_streams='per')
+    c['lr16_ramps_zip2_per'] = whole
+    last = len(encode_channel(ramps[2], 128, 128, 2, 2)) - 2
+    c['lr16_ramps_zip2_per_cut_last20'] = whole[:len(whole) - last + 20]
     c['flat8_zip2_one'] = psd(20, 10, merged=[ramp(20, 10, k) for k in range(3)], merged_comp=2, merged_streams='one')
     # Records the pixel pass must get past: none of its channels, a real user mask (-3) of its own
     # 2 x 3 rectangle (6 samples, not the layer's 200), a spot channel, then a plain layer whose

@@ -480,6 +480,10 @@ TEST_F(PsdOpen, SixteenBitFilesCutInTheirMergedImageAreNotValid) {
       {"lr16_blank_zip3_per_cut5", false},
       {"lr16_blank_zip3_per_cut223", false},
       {"lr16_blank_zip3_per_cut347", false},  // in the last channel's stream
+      // One stream a channel, the earlier ones whole and long enough for all samples: only the
+      // last channel's own bound sees that its stream runs past the end.
+      {"lr16_ramps_zip2_per", true},
+      {"lr16_ramps_zip2_per_cut_last20", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
