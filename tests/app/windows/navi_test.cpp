@@ -210,9 +210,13 @@ TEST_F(Navigator, TheThumbnailIsRedrawnOnlyWhenTheMergedPictureIsDirty) {
 }
 
 // The navigator as shown: its surface widget grabbed.
+// The navigator's picture as it is now, grabbed before any queued event runs: a later refresh
+// (a timer's, with a new key) would draw it again and hide what the last one drew.
+QImage NaviShotNow() { return FormNavi->View->grab().toImage().convertToFormat(QImage::Format_ARGB32); }
+
 QImage NaviShot() {
   QCoreApplication::processEvents();
-  return FormNavi->View->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+  return NaviShotNow();
 }
 
 // Paints the left half of the active layer blue, as an unsaved change.
@@ -347,11 +351,13 @@ TEST_F(Navigator, ANewSizeUnderTheSameKeyShowsTheDocument) {
   ASSERT_EQ(navi.cacheScale, scale) << "choose sizes of one preview scale";
   ASSERT_TRUE(e->previewCacheSmall->Width() != oldSourceW || e->previewCacheSmall->Height() != oldSourceH);
 
-  const QImage shot = NaviShot();
-  int ox = 0, oy = 0;
-  FormNavi->Navi.NaviImgPos(w->ac->View(), &ox, &oy);
+  // What the refresh under test drew, before anything else runs: its preview and the panel.
+  const QImage shot = NaviShotNow();
   const kelm::CImage32* t = e->previewCache.get();
   ASSERT_GT(t->Width(), 20);
+  EXPECT_EQ(t->PixelGet(t->Width() / 4, t->Height() / 2).Value(), 0xFF2040A0u) << "the preview's painted half";
+  int ox = 0, oy = 0;
+  FormNavi->Navi.NaviImgPos(w->ac->View(), &ox, &oy);
   EXPECT_EQ(shot.pixel(ox + t->Width() / 4, oy + t->Height() / 2), 0xFF2040A0u) << "the painted half";
   CloseAll();
 }
