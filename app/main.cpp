@@ -11,6 +11,7 @@
 #include "app/dev/dev_forms.h"
 #include "app/frame/font_list.h"
 #include "app/frame/form_registry.h"
+#include "app/frame/lock_info.h"
 #include "app/frame/main_form.h"
 #include "app/frame/startup_hooks.h"
 #include "dizov/command/filter_frame.h"
@@ -81,6 +82,9 @@ int main(int argc, char** argv) {
   });
   MainForm->show();
   const int code = app.exec();
+  // A lock taken after the frame's close released them goes too: a document still opening when
+  // a quit, handled inside its open, closed the frame (a timing run's quit at its first paint).
+  if (MainForm != nullptr && !MainForm->SettingFolder.empty()) CLockInfo::LockReleaseAll(MainForm->SettingFolder);
   DestroyForms();
   (void)code;
   return 0;

@@ -2,9 +2,11 @@
 // benchmark runs it) quits at its first paint and leaves the settings folder as it found it:
 // byte for byte after an ordinary run, and from nothing as an ordinary first start then finds it,
 // so that the next ordinary start shows what it would have shown. Its quit closes the tool
-// windows before the frame: their settings saved then kept them hidden at the next start.
+// windows before the frame: their settings saved then kept them hidden at the next start. One
+// that opens a document with locking on leaves no lock behind.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -14,6 +16,8 @@
 #include <map>
 #include <string>
 
+#include "kelm/base/config_file.h"
+#include "kelm/base/charcode.h"
 #include "tests/app/program_close.h"
 #include "tests/support/temp_folder.h"
 
@@ -86,12 +90,13 @@ class TimingRunSettings : public testing::Test {
            status == QProcess::NormalExit && code == 0;
   }
 
-  // A timing run: true when it reported its first paint and ended by itself, with 0.
-  bool TimingRun(const std::string& home) {
+  // A timing run, of a document when one is given: true when it reported its first paint and
+  // ended by itself, with 0.
+  bool TimingRun(const std::string& home, const QStringList& arguments = {}) {
     QProcess process;
     process.setProcessEnvironment(Environment(home, true));
     process.setProcessChannelMode(QProcess::SeparateChannels);
-    process.start(QStringLiteral(VELMIO_APP_EXE), {});
+    process.start(QStringLiteral(VELMIO_APP_EXE), arguments);
     if (!process.waitForStarted(10000)) return false;
     if (!process.waitForFinished(60000)) {
       process.kill();
@@ -133,6 +138,33 @@ TEST_F(TimingRunSettings, ARunFromNothingLeavesWhatAnOrdinaryFirstStartFinds) {
   const auto fresh = TimingRunSnapshot(Settings("fresh"));
   ASSERT_EQ(fresh.count("config.xml"), 1u) << "the ordinary close wrote no settings";
   EXPECT_TRUE(afterTimed == fresh) << "differs:" << TimingRunDifference(fresh, afterTimed);
+}
+
+// With locking on, a timing run opens the document its command line names, which takes the
+// document's lock, and quits: the lock file beside the document and the list of locks in the
+// settings folder are gone, and the settings are as they were.
+TEST_F(TimingRunSettings, ARunThatOpensADocumentLeavesNoLock) {
+  ASSERT_TRUE(OrdinaryRun("locking"));
+  const std::wstring config = kelm::utf8_to_unicode((Settings("locking") / "config.xml").string());
+  {
+    kelm::CConfigFile file;
+    ASSERT_TRUE(file.Open(config));
+    kelm::ConfigSetBool(file, "MainWindow", "FileLock", true);
+    ASSERT_TRUE(file.Save(config));
+  }
+  const fs::path document = dir_.Path("page.png");
+  QImage page(64, 48, QImage::Format_ARGB32);
+  page.fill(0xFF3060C0u);
+  ASSERT_TRUE(page.save(QString::fromStdString(document.string()), "PNG"));
+  const auto before = TimingRunSnapshot(Settings("locking"));
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE("timing run " + std::to_string(run));
+    ASSERT_TRUE(TimingRun("locking", {QString::fromStdString(document.string())}));
+    EXPECT_FALSE(fs::exists(document.string() + ".lock")) << "the document's lock file stayed";
+    EXPECT_FALSE(fs::exists(Settings("locking") / "lock.xml")) << "the list of locks stayed";
+    const auto after = TimingRunSnapshot(Settings("locking"));
+    EXPECT_TRUE(after == before) << "changed:" << TimingRunDifference(before, after);
+  }
 }
 
 }  // namespace
