@@ -20,6 +20,7 @@
 #include "kelm/base/sys.h"
 #include "kelm/win/color_dialog.h"
 #include "kelm/win/folder_dialog.h"
+#include "platform/form_base.h"
 #include "platform/open_preview.h"
 
 namespace shim {
@@ -172,6 +173,7 @@ int Dialogs::Message(QWidget* owner, const QString& title, const QString& text, 
   // File names and lock-file contents reach these texts: never let Qt read them as markup.
   box.setTextFormat(Qt::PlainText);
   box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  OwnWindow(&box);
   const int clicked = box.exec();
   // Closing a box with Cancel by its frame gives Cancel; a box without Cancel closed so gives
   // "anything else".
@@ -264,6 +266,7 @@ bool Chooser(DialogRequest& r, const QString& defaultSuffix, bool confirmOverwri
     }
     const QStringList filters = r.filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts);
     if (r.filterIndex >= 1 && r.filterIndex <= filters.size()) dialog.selectNameFilter(filters[r.filterIndex - 1]);
+    OwnWindow(&dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
     chosen = dialog.selectedFiles().front();
     if (many != nullptr) *many = dialog.selectedFiles();
@@ -329,7 +332,12 @@ bool Dialogs::Folder(QWidget* owner, const QString& title, const QString& folder
     if (result == 0 || r.fileName.isEmpty()) return false;
     path = r.fileName;
   } else {
-    path = QFileDialog::getExistingDirectory(owner, title, folder);
+    QFileDialog dialog(owner, title, folder);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    OwnWindow(&dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    path = dialog.selectedFiles().front();
     if (path.isEmpty()) return false;
   }
   if (!path.endsWith(QLatin1Char('/'))) path += QLatin1Char('/');
@@ -346,6 +354,7 @@ bool Dialogs::Print(QWidget* owner, QPrinter* printer) {
   int result = 0;
   if (Answer(r, &result)) return result != 0;
   QPrintDialog dialog(printer, owner);
+  OwnWindow(&dialog);
   return dialog.exec() == QDialog::Accepted;
 }
 
@@ -378,6 +387,7 @@ bool Dialogs::Color(QWidget* owner, uint32_t* color, std::array<uint32_t, 16>* c
   const int count = std::min<int>(QColorDialog::customCount(), int(r.customColors.size()));
   for (int i = 0; i < count; ++i) QColorDialog::setCustomColor(i, QColorOfBgr(r.customColors[size_t(i)]));
   QColorDialog dialog(QColorOfBgr(r.color), owner);
+  OwnWindow(&dialog);
   const bool accepted = dialog.exec() == QDialog::Accepted;
   for (int i = 0; i < count; ++i) r.customColors[size_t(i)] = BgrOfQColor(QColorDialog::customColor(i));
   if (customColors != nullptr) *customColors = r.customColors;

@@ -1,5 +1,6 @@
 #include "platform/form_base.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -11,13 +12,16 @@
 #include <QPushButton>
 #include <QRegion>
 #include <QScreen>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QWindow>
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/dialogs.h"
 #include "platform/key_table.h"
+#include "platform/x11_hints.h"
 
 namespace shim {
 
@@ -63,18 +67,6 @@ QMargins DecorationsOf(const QWidget* form) {
                   outer.bottom() - inner.bottom());
 }
 
-// Tool windows belong to the frame: transient for its window, so that a window manager keeps
-// them above it. Without this the X platform names its hidden leader window instead, and the
-// frame, mapped last at start, covers them. Set before every map: the window system reads it then.
-void OwnByFrame(QWidget* form) {
-  QWidget* frame = OwnerFrame();
-  if (frame == nullptr || frame == form || !form->isWindow() || form->windowType() != Qt::Tool) return;
-  frame->winId();
-  QWindow* window = form->windowHandle();
-  if (window != nullptr && window->transientParent() != frame->windowHandle())
-    window->setTransientParent(frame->windowHandle());
-}
-
 // The client geometry that centres the form's outer frame on the frame's screen, the window
 // manager's decorations counted (the frame's, while the form has none of its own yet).
 QRect ScreenCentredGeometry(const QWidget* form) {
@@ -98,6 +90,56 @@ QRect ScreenCentredGeometry(const QWidget* form) {
 void SetOwnerFrame(QWidget* frame) { OwnerFrameSlot() = frame; }
 
 QWidget* OwnerFrame() { return OwnerFrameSlot().data(); }
+
+namespace {
+
+// The frame's tool windows in the order they were first shown, the order they stack in when
+// nothing else moved them.
+std::vector<QPointer<QWidget>>& OwnedTools() {
+  static std::vector<QPointer<QWidget>> tools;
+  return tools;
+}
+
+// The tool windows shown before the frame was mapped named it as their owner while a window
+// manager did not know it yet: openbox then treats them as owned by no one, and the frame, mapped
+// last, covers them. Once its map request is out they name it again and come up above it in
+// their order, as a manager puts a window above its owner (and as they stand without a manager).
+void RenewOwnedTools() {
+  const QWidget* frame = OwnerFrame();
+  if (frame == nullptr || frame->windowHandle() == nullptr) return;
+  for (const QPointer<QWidget>& tool : OwnedTools()) {
+    QWidget* w = tool.data();
+    if (w == nullptr || !w->isVisible() || w->windowHandle() == nullptr) continue;
+    if (w->windowHandle()->transientParent() != frame->windowHandle()) continue;
+    RenewTransientFor(w);
+    w->raise();
+  }
+}
+
+}  // namespace
+
+void OwnWindow(QWidget* window) {
+  QWidget* frame = OwnerFrame();
+  if (frame == nullptr || window == frame || !window->isWindow()) return;
+  // Without an owner of its choosing, a Qt dialog or tool window is transient for the platform's
+  // hidden leader window, and a window manager may then put the frame, or a tool window, over it.
+  const Qt::WindowType type = window->windowType();
+  if (type != Qt::Tool && type != Qt::Dialog && type != Qt::Sheet) return;
+  QWidget* owner = frame;
+  if (type == Qt::Tool) {
+    std::vector<QPointer<QWidget>>& tools = OwnedTools();
+    std::erase_if(tools, [](const QPointer<QWidget>& tool) { return tool.isNull(); });
+    if (std::find(tools.begin(), tools.end(), window) == tools.end()) tools.emplace_back(window);
+  } else {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal != nullptr && modal->window() != window && modal->isVisible()) owner = modal->window();
+  }
+  owner->winId();
+  window->winId();
+  QWindow* handle = window->windowHandle();
+  if (handle != nullptr && handle->transientParent() != owner->windowHandle())
+    handle->setTransientParent(owner->windowHandle());
+}
 
 template <class QtBase>
 FormBase<QtBase>::FormBase(QWidget* parent, Qt::WindowFlags flags) : QtBase(parent, flags) {}
@@ -129,6 +171,27 @@ int FormBase<QtBase>::ShowModal() {
   });
   ModalResult = result;
   return result;
+}
+
+template <class QtBase>
+void FormBase<QtBase>::SetBorderStyle(TFormBorderStyle style, TBorderIcons icons) {
+  borderStyle_ = style;
+  // A window that stays on top of everything would float over other programs too: the owner
+  // keeps tool windows above the frame, and a running dialog above them.
+  Qt::WindowFlags flags;
+  switch (style) {
+    case bsSizeable: flags = Qt::Window; break;
+    case bsNone: flags = Qt::Tool | Qt::FramelessWindowHint; break;
+    case bsDialog:
+    case bsToolWindow:
+    case bsSizeToolWin:
+      // Customised: Qt's defaults would give the frame minimise and maximise, or (a tool window
+      // without hints) leave the buttons to the manager, which offers all of them.
+      flags = (style == bsDialog ? Qt::Dialog : Qt::Tool) | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+      if (icons & biSystemMenu) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+      break;
+  }
+  QtBase::setWindowFlags(flags);
 }
 
 template <class QtBase>
@@ -182,7 +245,9 @@ void FormBase<QtBase>::showEvent(QShowEvent* event) {
   // map request.
   QtBase::showEvent(event);
   if (event->spontaneous()) return;
-  OwnByFrame(this);
+  OwnWindow(this);
+  if (this == OwnerFrame()) QTimer::singleShot(0, this, [] { RenewOwnedTools(); });
+  if (borderStyle_ == bsToolWindow || borderStyle_ == bsSizeToolWin) MarkToolWindowType(this);
   FormShow(this);
   // At every opening, after the show handler, which may still size the form. The client area's
   // place: a window not mapped yet has no frame for move() to place, and the window manager puts

@@ -52,6 +52,21 @@ enum TPosition {
 void SetOwnerFrame(QWidget* frame);
 QWidget* OwnerFrame();
 
+// Gives a window of the program its owner before it is mapped (the window system reads it then):
+// a tool window belongs to the frame, a dialog or box to the modal window running now, else to
+// the frame. A window manager keeps a window above its owner and a modal one above its owner's
+// other windows, so the open dialog is above the tool windows, and none of them floats over
+// other programs. Menus and tips have no owner; plain windows keep none.
+void OwnWindow(QWidget* window);
+
+// The frame a form's design gives it. SetBorderStyle turns it into the window's type and its
+// title-bar hints in one place: tool windows and dialogs offer no minimise or maximise button,
+// and a close button only with biSystemMenu; a tool-window frame (bsToolWindow) is fixed only
+// where the form sizes itself with a fixed size.
+enum TFormBorderStyle { bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin, bsNone };
+enum TBorderIcon : uint32_t { biSystemMenu = 0x1 };
+using TBorderIcons = uint32_t;
+
 TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons = Qt::NoButton);
 TMouseButton MouseButtonOf(Qt::MouseButton button);
 
@@ -81,6 +96,9 @@ class FormBase : public QtBase {
   // The window's title ("Caption" of the handlers).
   QString Caption() const { return QtBase::windowTitle(); }
   void SetCaption(const QString& text) { QtBase::setWindowTitle(text); }
+  // Before the window is first shown.
+  void SetBorderStyle(TFormBorderStyle style, TBorderIcons icons);
+  TFormBorderStyle BorderStyle() const { return borderStyle_; }
 
   virtual void FormCreate(TObject*) {}
   virtual void FormShow(TObject*) {}
@@ -135,6 +153,7 @@ class FormBase : public QtBase {
   // key was one of those.
   bool PressDialogButton(QKeyEvent* event);
   bool inModal_ = false;
+  TFormBorderStyle borderStyle_ = bsSizeable;
 };
 
 extern template class FormBase<QWidget>;

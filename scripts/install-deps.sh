@@ -19,6 +19,8 @@ PACKAGES=(
   qt6-base-dev libqt6opengl6-dev
   # Qt's platform headers: tests report window-system events as the platform does
   qt6-base-private-dev
+  # the X window type of the tool windows
+  libxcb1-dev
   # headless windows and screenshots
   xvfb xauth
   # the stacking of the program's windows on the X server (xwininfo)

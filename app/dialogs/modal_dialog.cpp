@@ -5,8 +5,8 @@
 
 #include "platform/dialogs.h"
 
-TModalDialog::TModalDialog(QWidget* owner)
-    : FormBase(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+TModalDialog::TModalDialog(QWidget* owner) : FormBase(owner) {
+  SetBorderStyle(shim::bsDialog, 0);
   BitBtnOk = new QPushButton(QStringLiteral("OK"), this);
   BitBtnOk->setObjectName(QStringLiteral("BitBtnOk"));
   BitBtnCancel = new QPushButton(QString::fromUtf8("キャンセル"), this);

@@ -69,7 +69,7 @@ bool Settable(const kelm::CDizovAlign* a) {
 }  // namespace
 
 TFormAlign::TFormAlign(QWidget* owner) : TToolForm(owner) {
-  setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  SetBorderStyle(shim::bsSizeToolWin, 0);
   PaintBoxBrushOff = new velmio::SurfaceWidget(this);
   PaintBoxBrush = new velmio::SurfaceWidget(this);
   SpeedButtonBrush = new QToolButton(this);

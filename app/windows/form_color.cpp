@@ -67,7 +67,7 @@ QLabel* ColorLabel(QWidget* parent, int x, int y) {
 
 TFormColor::TFormColor(QWidget* owner) : TToolForm(owner) {
   setWindowTitle(QString::fromUtf8("\xE3\x82\xAB\xE3\x83\xA9\xE3\x83\xBC"));
-  setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint);
+  SetBorderStyle(shim::bsSizeToolWin, shim::biSystemMenu);
   // The design font; smaller where the system's face is wider, so that the colour text stays
   // clear of the picker to its right.
   QFont f = font();

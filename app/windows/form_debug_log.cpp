@@ -40,7 +40,8 @@ const char* TouchKindName(int kind) {
 
 }  // namespace
 
-TFormDebugLog::TFormDebugLog(QWidget* owner) : FormBase(owner, Qt::Tool | Qt::WindowStaysOnTopHint) {
+TFormDebugLog::TFormDebugLog(QWidget* owner) : FormBase(owner) {
+  SetBorderStyle(shim::bsSizeToolWin, shim::biSystemMenu);
   setWindowTitle(QStringLiteral("Debug Log"));
   QFont face(QStringLiteral("Tahoma"));
   face.setPixelSize(11);

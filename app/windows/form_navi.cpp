@@ -55,7 +55,7 @@ QString NaviStepText(const char* arrows, const kelm::CUndoData* step) {
 TFormNavi* FormNavi = nullptr;
 
 TFormNavi::TFormNavi(QWidget* owner) : TToolForm(owner) {
-  setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
+  SetBorderStyle(shim::bsSizeToolWin, shim::biSystemMenu);
   setWindowTitle(QStringLiteral("ナビゲータ"));
   setCursor(Qt::PointingHandCursor);
   View = new velmio::SurfaceWidget(this);

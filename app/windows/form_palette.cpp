@@ -134,7 +134,7 @@ void TFormPaletteProp::GetSwatch(kelm::CDizovPalette& swatch) const {
 // ---- The window ----
 
 TFormPalette::TFormPalette(QWidget* owner) : TToolForm(owner) {
-  setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
+  SetBorderStyle(shim::bsSizeToolWin, shim::biSystemMenu);
   setWindowTitle(QStringLiteral("パレット"));
   // The caption follows the swatch under the pointer without a button held.
   setMouseTracking(true);

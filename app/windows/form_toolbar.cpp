@@ -121,7 +121,7 @@ void OptimiseSelection(TMDIChild* window) {
 TFormToolbar* FormToolbar = nullptr;
 
 TFormToolbar::TFormToolbar(QWidget* owner) : TToolForm(owner) {
-  setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  SetBorderStyle(shim::bsToolWindow, 0);
   setWindowTitle(QStringLiteral("ツール"));
   setMouseTracking(true);
   View = new velmio::SurfaceWidget(this);

@@ -28,7 +28,7 @@ constexpr const char* kUndoSection = "UndoWindow";
 TFormUndo* FormUndo = nullptr;
 
 TFormUndo::TFormUndo(QWidget* owner) : TToolForm(owner) {
-  setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+  SetBorderStyle(shim::bsNone, 0);
   setWindowTitle(QStringLiteral("FormUndo"));
   QPalette sky = palette();
   sky.setColor(QPalette::Window, QColor(166, 202, 240));

@@ -96,7 +96,7 @@ void BrushWinClamp(std::vector<kelm::CBrushInfo>& list, int& index) {
 TFormBrush* FormBrush = nullptr;
 
 TFormBrush::TFormBrush(QWidget* owner) : TToolForm(owner) {
-  setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
+  SetBorderStyle(shim::bsSizeToolWin, shim::biSystemMenu);
   setWindowTitle(QStringLiteral("ブラシ"));
   PanelBrush = new QWidget(this);
   PaintBoxBrush = new velmio::SurfaceWidget(PanelBrush);

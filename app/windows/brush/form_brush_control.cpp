@@ -109,7 +109,7 @@ void BrushCtlLoadPicture(int kind, kelm::CImage32* image) {
 }  // namespace
 
 TFormBrushControl::TFormBrushControl(QWidget* owner) : TToolForm(owner) {
-  setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
+  SetBorderStyle(shim::bsToolWindow, shim::biSystemMenu);
   setWindowTitle(QStringLiteral("ブラシコントロール"));
   View = new velmio::SurfaceWidget(this);
   // The window takes the panel's mouse events in its own client coordinates.
@@ -132,11 +132,11 @@ void TFormBrushControl::FormCreate(shim::TObject*) {
   for (int i = 0; i < 5; ++i) BrushCtlLoadPicture(i, pictures[i]);
   panel.Initialize(&iconSize, &iconMin, &iconOpacity, &checkOff, &checkOn, kelm::AM()->control);
   // Sized before it is placed: the default place sits on the brush window by the outer height.
-  resize(kelm::CDizov::MagInt(kBrushControlWidth), height());
+  setFixedSize(kelm::CDizov::MagInt(kBrushControlWidth), height());
   OnResize();
   LoadPlace(kBrushControlSection, false);
   const int extra = Width() - ClientWidth();
-  resize(kelm::CDizov::MagInt(kBrushControlWidth) - extra, ClientHeight());
+  setFixedSize(kelm::CDizov::MagInt(kBrushControlWidth) - extra, ClientHeight());
   PaintHandler = true;
 }
 
@@ -173,7 +173,7 @@ int TFormBrushControl::ClientHeightFor(int options, int statusHeight) {
          (options > 0 ? 1 : 0);
 }
 
-void TFormBrushControl::OnResize() { resize(width(), ClientHeightFor(OptionCount(), StatusHeight())); }
+void TFormBrushControl::OnResize() { setFixedSize(width(), ClientHeightFor(OptionCount(), StatusHeight())); }
 
 void TFormBrushControl::FormResize(shim::TObject*) {
   const int status = StatusHeight();

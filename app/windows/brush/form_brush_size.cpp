@@ -22,7 +22,7 @@ const std::vector<double>& SizePopupCandidates() {
 TFormBrushSize::TFormBrushSize(QWidget* owner) : FormBase(owner) {
   // Not a Qt::Popup: that would grab the mouse and take the release the brush control window
   // waits for.
-  setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+  SetBorderStyle(shim::bsNone, 0);
   setAttribute(Qt::WA_ShowWithoutActivating);
   setWindowTitle(QStringLiteral("FormBrushSize"));
   resize(211, 214);

@@ -134,7 +134,7 @@ QImage ArrowPicture(int size, int direction) {
 std::wstring TFormControl::Str(int n) { return ControlStr(n); }
 
 TFormControl::TFormControl(QWidget* owner) : TToolForm(owner) {
-  setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  SetBorderStyle(shim::bsSizeToolWin, 0);
   setWindowTitle(QString::fromWCharArray(L"ツールオプション"));
   QFont font = this->font();
   font.setPixelSize(11);

@@ -118,7 +118,7 @@ void LayerIcon(kelm::CImage32& icon, int w, int h, const std::function<void(QPai
 TFormLayer* FormLayer = nullptr;
 
 TFormLayer::TFormLayer(QWidget* owner) : TToolForm(owner) {
-  setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
+  SetBorderStyle(shim::bsSizeToolWin, shim::biSystemMenu);
   setWindowTitle(QStringLiteral("レイヤー"));
   // The hover row and the preview follow the pointer without a button held.
   setMouseTracking(true);

@@ -102,6 +102,7 @@ class PropertyBox : public velmio::SurfaceWidget {
 }  // namespace
 
 TFormLayerProperty::TFormLayerProperty(QWidget* owner) : FormBase(owner) {
+  SetBorderStyle(shim::bsDialog, 0);
   setWindowTitle(QStringLiteral("Layer Property"));
   setFixedSize(LayerPropMag(479), LayerPropMag(401));
   PaintHandler = true;

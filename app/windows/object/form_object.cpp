@@ -80,7 +80,7 @@ void ObjectIcon(kelm::CImageViewWin32& icon, int kind) {
 TFormObject* FormObject = nullptr;
 
 TFormObject::TFormObject(QWidget* owner) : TToolForm(owner) {
-  setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
+  SetBorderStyle(shim::bsSizeToolWin, shim::biSystemMenu);
   setWindowTitle(QString::fromStdWString(Str(0)));
   setMouseTracking(true);
   MainMenu = new QMenuBar(this);

@@ -147,8 +147,8 @@ void TProjectWindowSettings::Save(kelm::CConfigFile& config) const {
 // ---- Window ----
 
 TFormProject::TFormProject(QWidget* owner)
-    : shim::FormBase<QWidget>(owner, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
-                                         Qt::WindowTitleHint) {
+    : shim::FormBase<QWidget>(owner) {
+  SetBorderStyle(shim::bsSizeToolWin, 0);
   setWindowTitle(QString::fromStdWString(L"プロジェクト"));
   resize(192, 320);
   auto* layout = new QVBoxLayout(this);

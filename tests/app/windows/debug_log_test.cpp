@@ -64,9 +64,10 @@ class DebugLog : public MdiFixture {
   bool wasEnabled_ = false;
 };
 
-TEST_F(DebugLog, IsAToolWindowOnTopWithItsCaption) {
+TEST_F(DebugLog, IsAToolWindowOfTheFrameWithItsCaption) {
   EXPECT_EQ(FormDebugLog->windowTitle(), QStringLiteral("Debug Log"));
-  EXPECT_TRUE(FormDebugLog->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  // Above the frame as the frame's tool window, not above other programs' windows.
+  EXPECT_FALSE(FormDebugLog->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
   EXPECT_EQ(FormDebugLog->windowType(), Qt::Tool);
   EXPECT_TRUE(FormDebugLog->Memo->isReadOnly());
   EXPECT_TRUE(FormDebugLog->CheckBoxAdd->isChecked());

@@ -67,7 +67,8 @@ TEST_F(ProjectWindowXvfb, PagesOnScreenAndADoubleClickFocusesAnOpenPage) {
   FormProject->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(FormProject));
   EXPECT_TRUE(FormProject->windowFlags() & Qt::Tool);
-  EXPECT_TRUE(FormProject->windowFlags() & Qt::WindowStaysOnTopHint);
+  // Above the frame as its tool window, not above other programs' windows.
+  EXPECT_FALSE(FormProject->windowFlags() & Qt::WindowStaysOnTopHint);
   for (int i = 0; i < 10; ++i) {
     QCoreApplication::processEvents();
     QTest::qWait(33);
