@@ -201,15 +201,18 @@ void WindowStackingXvfb::Round() {
   };
   ASSERT_TRUE(WaitUntil(allUp, 20000)) << "the windows did not all show";
 
+  const auto aboveTheFrame = [&](const char* when) {
+    QStringList under;
+    EXPECT_TRUE(WaitUntil([&] {
+      under.clear();
+      const QStringList stack = XStack();
+      for (size_t i = 0; i < ids.size(); ++i)
+        if (stack.indexOf(XTopOf(ids[i])) > stack.indexOf(XTopOf(frame))) under << kStackingTools[i].name;
+      return under.isEmpty();
+    }, 10000)) << when << ", under the frame: " << under.join(", ").toStdString();
+  };
   // Above the frame once it shows, though the tool windows were shown before it.
-  QStringList under;
-  EXPECT_TRUE(WaitUntil([&] {
-    under.clear();
-    const QStringList stack = XStack();
-    for (size_t i = 0; i < ids.size(); ++i)
-      if (stack.indexOf(XTopOf(ids[i])) > stack.indexOf(XTopOf(frame))) under << kStackingTools[i].name;
-    return under.isEmpty();
-  }, 10000)) << "under the frame: " << under.join(", ").toStdString();
+  aboveTheFrame("at start");
 
   // What the tool windows' frames offer.
   for (size_t i = 0; i < ids.size(); ++i) {
@@ -304,6 +307,7 @@ void WindowStackingXvfb::Round() {
     }));
   }
   shim::Dialogs::SetScripted(true);
+  aboveTheFrame("after the dialogs");
 
   // Another program's window, made active, comes above the tool windows.
   xmessage_.start("xmessage", {"-name", "stackingother", "-title", "stackingother", "-geometry", "1600x1000+0+0",
