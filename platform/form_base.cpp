@@ -107,6 +107,8 @@ std::vector<QPointer<QWidget>>& OwnedTools() {
 void RenewOwnedTools() {
   const QWidget* frame = OwnerFrame();
   if (frame == nullptr || frame->windowHandle() == nullptr) return;
+  // The owner and the stacking are the X window system's; elsewhere there is nothing to renew.
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
   for (const QPointer<QWidget>& tool : OwnedTools()) {
     QWidget* w = tool.data();
     if (w == nullptr || !w->isVisible() || w->windowHandle() == nullptr) continue;
