@@ -114,6 +114,17 @@ TEST(QtKeyTable, RealKeyEventsReachIsKeydownAndTheKeyHistory) {
   EXPECT_TRUE(canvas.keys.NoKeydown());
   EXPECT_TRUE(kelm::CKeySequence::NoKeydownRT());
 
+  // A key the table let go of (the focus changed) while it stays held is down again at its next
+  // repeat: the repeat came to this program, and so will the release.
+  QTest::keyPress(&canvas, Qt::Key_Space);
+  KeyStateFilter::ClearAll();
+  QKeyEvent repeatDown(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QString(), true);
+  QCoreApplication::sendEvent(&canvas, &repeatDown);
+  EXPECT_TRUE(kelm::IsKeydown(0x20));
+  QTest::keyRelease(&canvas, Qt::Key_Space);
+  EXPECT_FALSE(kelm::IsKeydown(0x20));
+  EXPECT_TRUE(canvas.keys.NoKeydown());
+
   // Keys held when the application loses the focus are forgotten: their releases go elsewhere.
   QTest::keyPress(&canvas, Qt::Key_Escape, Qt::NoModifier);
   QTest::keyPress(&canvas, Qt::Key_A, Qt::NoModifier);
