@@ -42,7 +42,21 @@ int main(int argc, char** argv) {
   auto instance = std::make_unique<shim::SingleInstance>();
   if (!instance->TryFirst()) {
     QCoreApplication core(argc, argv);
-    if (shim::SingleInstance::Send(FirstArgument())) return 0;
+    // Once the running program has taken the file, this start waits as long as its open does:
+    // a question the open waits for may stay open for any time. Only the receipt has a limit.
+    switch (shim::SingleInstance::Hand(FirstArgument(), shim::SingleInstance::TakenLimitMs())) {
+      case shim::SingleInstance::Handed::kOpened:
+        return 0;
+      case shim::SingleInstance::Handed::kEnding:
+        std::fprintf(stderr, "velmio+: the running program is ending and did not open the file\n");
+        return 1;
+      case shim::SingleInstance::Handed::kLost:
+      case shim::SingleInstance::Handed::kGaveUp:
+        std::fprintf(stderr, "velmio+: the running program ended before it opened the file\n");
+        return 1;
+      case shim::SingleInstance::Handed::kNotTaken:
+        break;
+    }
     // The file was not taken: say so, instead of ending as if it had been.
     std::fprintf(stderr, "velmio+: the running program did not answer\n");
     return 1;
@@ -74,14 +88,24 @@ int main(int argc, char** argv) {
       MainForm->WMCOPYDATA(tag, payload);
       return reply();
     }
-    if (handOffs->Asking() || handOffs->Waiting() > 0) MainForm->BringForward();
+    if (!handOffs->Ending() && (handOffs->Asking() || handOffs->Waiting() > 0)) MainForm->BringForward();
     handOffs->Take(tag, payload, reply);
   });
-  CloseOnTerminate(MainForm, [] {
-    if (MainForm != nullptr) MainForm->AutoSaveBeforeEnd();
-  });
+  // A termination request: the files still waiting are not opened into the ending program, and
+  // their starts are told so (see HandOffQueue); a close the user refuses takes files again.
+  CloseOnTerminate(
+      MainForm,
+      [handOffs] {
+        handOffs->End();
+        if (MainForm != nullptr) MainForm->AutoSaveBeforeEnd();
+      },
+      [handOffs](bool closed) {
+        if (!closed) handOffs->Resume();
+      });
   MainForm->show();
   const int code = app.exec();
+  // Files that came while the last close asked its questions are not opened any more.
+  handOffs->End();
   // A lock taken after the frame's close released them goes too: a document still opening when
   // a quit, handled inside its open, closed the frame (a timing run's quit at its first paint).
   if (MainForm != nullptr && !MainForm->SettingFolder.empty()) CLockInfo::LockReleaseAll(MainForm->SettingFolder);

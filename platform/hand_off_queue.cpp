@@ -18,20 +18,34 @@ HandOffQueue::HandOffQueue(Open open, std::function<bool()> held, QObject* paren
   QObject::connect(retry_, &QTimer::timeout, this, [this] { OpenWaiting(); });
 }
 
-HandOffQueue::~HandOffQueue() = default;
+HandOffQueue::~HandOffQueue() { End(); }
+
+void HandOffQueue::End() {
+  ending_ = true;
+  retry_->stop();
+  std::deque<Item> waiting;
+  waiting.swap(waiting_);
+  for (const Item& item : waiting) {
+    if (item.reply) item.reply.Ending();
+  }
+}
 
 bool HandOffQueue::Asking() const {
   return QApplication::activeModalWidget() != nullptr || Dialogs::Running() > 0 || (held_ && held_());
 }
 
 void HandOffQueue::Take(uint32_t tag, const QByteArray& payload, SingleInstance::Reply reply) {
+  if (ending_) {
+    if (reply) reply.Ending();
+    return;
+  }
   waiting_.push_back(Item{tag, payload, std::move(reply)});
   OpenWaiting();
 }
 
 void HandOffQueue::OpenWaiting() {
   // An open under way (its box, or a message pump inside it) finishes first.
-  while (!opening_ && !waiting_.empty() && !Asking()) {
+  while (!opening_ && !ending_ && !waiting_.empty() && !Asking()) {
     Item item = std::move(waiting_.front());
     waiting_.pop_front();
     opening_ = true;

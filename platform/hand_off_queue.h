@@ -5,6 +5,13 @@
 // the caller says the input is held), and the waiting ones open one at a time, in the order they
 // came, once nothing is asked any more; an open that itself asks something holds the next one
 // back too. Each sender is answered after its own file's open returned.
+//
+// A termination request (the session ends) answers every waiting sender the same way: its file
+// is not opened, and the sender is told the program is ending. Opening it into a program that
+// is closing would run its open, and any question it asks, against the close that dismisses the
+// questions; the close would then ask about the document, or drop it, moments later. The same
+// answer goes to a file that comes while the close runs, and to those still waiting when the
+// program ends any other way.
 #pragma once
 
 #include <QByteArray>
@@ -34,6 +41,13 @@ class HandOffQueue : public QObject {
   void Take(uint32_t tag, const QByteArray& payload, SingleInstance::Reply reply);
   // Hand-offs not yet opened.
   int Waiting() const { return int(waiting_.size()); }
+
+  // The program is ending: every waiting hand-off, and every one taken until Resume(), is
+  // answered that it was not opened. An open under way goes on and is answered when it returns.
+  void End();
+  // The end was called off (the close was refused): hand-offs open again.
+  void Resume() { ending_ = false; }
+  bool Ending() const { return ending_; }
   // A modal window is open, a dialog of ours runs, or the input is held.
   bool Asking() const;
 
@@ -52,6 +66,7 @@ class HandOffQueue : public QObject {
   std::function<bool()> held_;
   std::deque<Item> waiting_;
   bool opening_ = false;
+  bool ending_ = false;
   QTimer* retry_ = nullptr;
 };
 

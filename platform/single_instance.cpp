@@ -1,5 +1,6 @@
 #include "platform/single_instance.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLocalServer>
@@ -12,6 +13,9 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <charconv>
+#include <climits>
+#include <system_error>
 
 namespace shim {
 
@@ -119,32 +123,42 @@ bool SingleInstance::Listen(std::function<void(uint32_t, const QByteArray&, Repl
         buffer->clear();
         // One frame per connection: later bytes are not read.
         QObject::disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
+        timer->stop();
+        // The receipt first, so that the sender stops counting: the open may wait for a question
+        // as long as it stays open. A sender that gave up before this has closed its end, and
+        // the write finds it gone: its file is not opened, as it said it was not taken.
+        socket->write(&kTaken, 1);
+        socket->flush();
+        if (socket->state() != QLocalSocket::ConnectedState) {
+          socket->abort();
+          socket->deleteLater();
+          return;
+        }
         // The client waits as long as the open takes, a message box's loop or a wait for another
-        // window's question included. A client that gives up while the handler runs must not
+        // window's question included. A client that leaves while the handler runs must not
         // have the socket deleted under this call: until the handler has returned, the socket
         // goes only with the reply.
-        timer->stop();
         QObject::disconnect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         auto replied = std::make_shared<bool>(false);
         const QPointer<QLocalSocket> alive(socket);
-        const Reply reply = [alive, replied] {
+        const Reply reply([alive, replied](char answer) {
           if (*replied) return;
           *replied = true;
           if (alive.isNull()) return;
           if (alive->state() == QLocalSocket::ConnectedState) {
-            alive->write("\x01", 1);
+            alive->write(&answer, 1);
             alive->flush();
             alive->disconnectFromServer();
           }
           alive->deleteLater();
-        };
+        });
         if (handler_) {
           handler_(tag, payload, reply);
         } else {
           reply();
         }
         if (*replied || alive.isNull()) return;
-        // Answered later: a client that gives up meanwhile takes its socket with it.
+        // Answered later: a client that leaves meanwhile takes its socket with it.
         if (alive->state() == QLocalSocket::UnconnectedState) {
           alive->deleteLater();
         } else {
@@ -157,23 +171,62 @@ bool SingleInstance::Listen(std::function<void(uint32_t, const QByteArray&, Repl
   return true;
 }
 
-bool SingleInstance::Send(const QString& path, int timeoutMs) {
+int SingleInstance::TakenLimitMs() {
+  const QByteArray text = qgetenv("VELMIO_HAND_OFF_TAKEN_MS");
+  int ms = 0;
+  const char* end = text.constData() + text.size();
+  const auto [at, error] = std::from_chars(text.constData(), end, ms);
+  return error == std::errc() && at == end && ms > 0 ? ms : kTakenMs;
+}
+
+namespace {
+
+// The next byte the receiver answers; false once the deadline passed or the connection closed
+// with nothing more to read.
+bool NextAnswer(QLocalSocket& socket, const QDeadlineTimer& deadline, char* answer) {
+  while (socket.bytesAvailable() == 0) {
+    if (socket.state() != QLocalSocket::ConnectedState || deadline.hasExpired()) return false;
+    const qint64 left = deadline.remainingTime();
+    if (!socket.waitForReadyRead(left < 0 ? -1 : int(std::min<qint64>(left, INT_MAX)))) {
+      if (socket.bytesAvailable() > 0) break;
+      if (socket.state() == QLocalSocket::ConnectedState && !deadline.hasExpired()) continue;
+      return false;
+    }
+  }
+  return socket.getChar(answer);
+}
+
+}  // namespace
+
+SingleInstance::Handed SingleInstance::Hand(const QString& path, int takenMs, int openMs) {
   QLocalSocket socket;
   // A first start holds its lock from its first instant but listens only once its windows are
   // made: a start in between retries its connection for a while instead of losing the file.
   QElapsedTimer clock;
   clock.start();
-  const int connectMs = std::min(timeoutMs, kConnectWaitMs);
+  const QDeadlineTimer taken(takenMs);
+  const int connectMs = std::min(takenMs, kConnectWaitMs);
   for (;;) {
     socket.connectToServer(SocketPath());
     if (socket.waitForConnected(2000)) break;
-    if (clock.elapsed() >= connectMs) return false;
+    if (clock.elapsed() >= connectMs) return Handed::kNotTaken;
     QThread::msleep(50);
   }
   socket.write(MakeFrame(kTag, PathPayload(path)));
-  if (!socket.waitForBytesWritten(timeoutMs)) return false;
-  if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(timeoutMs)) return false;
-  return socket.read(1).size() == 1;
+  if (!socket.waitForBytesWritten(std::max(1, int(taken.remainingTime())))) return Handed::kNotTaken;
+  char answer = 0;
+  if (!NextAnswer(socket, taken, &answer)) return Handed::kNotTaken;
+  // A receiver that answers only once does so after the open.
+  if (answer == kOpened) return Handed::kOpened;
+  if (answer == kEnding) return Handed::kEnding;
+  if (answer != kTaken) return Handed::kNotTaken;
+  const QDeadlineTimer open(openMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(openMs));
+  if (!NextAnswer(socket, open, &answer)) {
+    return socket.state() == QLocalSocket::ConnectedState ? Handed::kGaveUp : Handed::kLost;
+  }
+  if (answer == kOpened) return Handed::kOpened;
+  if (answer == kEnding) return Handed::kEnding;
+  return Handed::kLost;
 }
 
 SingleInstance::Parse SingleInstance::ParseFrame(const QByteArray& buffer, uint32_t* tag, QByteArray* payload) {

@@ -5,10 +5,15 @@
 // by a process that died is taken over.
 //
 // The hand-off frame: u32 tag (0x48064806), u32 payload length in bytes, then the path in
-// UTF-16LE without a terminating NUL; all little-endian. The receiver answers one byte once it
-// has handled the frame, so the sender returns only after the file was opened (or failed to);
-// the handler may answer later than its return, when the open has to wait. A frame with an odd
-// length or a payload over 32 KiB is refused and the connection dropped.
+// UTF-16LE without a terminating NUL; all little-endian. A frame with an odd length or a payload
+// over 32 KiB is refused and the connection dropped. The receiver answers in two steps: kTaken
+// as soon as the frame is read whole, then, once it has handled the frame, kOpened (the file
+// opened, or its open failed and said so) or kEnding (the program is ending and does not open
+// it), and closes the connection. The handler may answer long after its return: the open waits
+// while the program asks the user something, for as long as the question stays open. So a
+// sender gives the first answer a time limit, and after it waits as long as the connection
+// lives: a program that dies closes it. A receiver that answers only once, kOpened after the
+// open, is understood as before; a sender that reads one byte only ends at kTaken.
 #pragma once
 
 #include <QByteArray>
@@ -18,6 +23,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 
 class QLocalServer;
 class QLockFile;
@@ -45,20 +51,53 @@ class SingleInstance : public QObject {
   // True when this process is the first: it holds the lock until it ends.
   bool TryFirst();
 
-  // Answers the sender of one frame. Only its first call counts; one made after the sender gave
-  // up, or after the channel was destroyed, does nothing.
-  using Reply = std::function<void()>;
+  // The bytes a receiver answers with.
+  static constexpr char kOpened = 0x01, kTaken = 0x02, kEnding = 0x03;
+
+  // Answers the sender of one frame. Only its first answer counts; one made after the sender
+  // gave up, or after the channel was destroyed, does nothing.
+  class Reply {
+   public:
+    Reply() = default;
+    explicit Reply(std::function<void(char answer)> answer) : answer_(std::move(answer)) {}
+    // The frame was handled: its file opened, or its open failed and told the user.
+    void operator()() const { Answer(kOpened); }
+    // The file was not opened because the program is ending.
+    void Ending() const { Answer(kEnding); }
+    explicit operator bool() const { return bool(answer_); }
+
+   private:
+    void Answer(char answer) const {
+      if (answer_) answer_(answer);
+    }
+    std::function<void(char)> answer_;
+  };
   // Starts receiving frames; each complete frame goes to the handler (tag and raw payload) with
   // the reply it calls once the frame is handled, during or after its own run.
   bool Listen(std::function<void(uint32_t tag, const QByteArray& payload, Reply reply)> handler);
   // The same, answered as soon as the handler returns.
   bool Listen(std::function<void(uint32_t tag, const QByteArray& payload)> handler);
 
+  // What became of a file a later start handed over.
+  enum class Handed {
+    kOpened,    // handled: opened, or its open failed and told the user
+    kNotTaken,  // no running program took it within the time limit
+    kEnding,    // taken, but not opened: the running program is ending
+    kLost,      // taken, then the connection closed without an answer: the program ended
+    kGaveUp,    // taken, and the sender's own limit on the open passed
+  };
   // A later start: sends the path (empty: only bring the first forward) and waits for the
-  // acknowledgement. False when no first instance answers; one that does not listen yet is
-  // waited for up to kConnectWaitMs (and the timeout).
-  static bool Send(const QString& path, int timeoutMs = 60000);
+  // answers. takenMs limits the wait for the receipt, the connection to a first start that does
+  // not listen yet included (at most kConnectWaitMs of it); openMs the wait for the open after
+  // it, negative for none: a question the open waits for may stay open for any time.
+  static Handed Hand(const QString& path, int takenMs = kTakenMs, int openMs = -1);
+  // True when the file was handled (kOpened).
+  static bool Send(const QString& path, int takenMs = kTakenMs) { return Hand(path, takenMs) == Handed::kOpened; }
+  static constexpr int kTakenMs = 60000;
   static constexpr int kConnectWaitMs = 15000;
+  // The limit on the receipt a later start uses: kTakenMs, or the milliseconds that
+  // VELMIO_HAND_OFF_TAKEN_MS names (a positive number; for tests that cannot wait a minute).
+  static int TakenLimitMs();
 
   enum class Parse { kNeedMore, kBad, kComplete };
   // Reads one frame from the front of the buffer.

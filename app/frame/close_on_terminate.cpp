@@ -60,39 +60,42 @@ bool DismissModalWindow(int& tries) {
 // A request while a modal window runs its own loop: that loop, and any below it, end first, each
 // as Esc would end it, so that nothing is discarded; then the window is closed as a request
 // without one would close it. A window that keeps refusing is left to the user after a while.
-void EndModalThenClose(QPointer<QWidget> target, std::function<void()> beforeClose) {
+void EndModalThenClose(QPointer<QWidget> target, std::function<void()> beforeClose,
+                       std::function<void(bool)> afterClose) {
   auto* timer = new QTimer(qApp);
   timer->setInterval(10);
   auto tries = std::make_shared<int>(0);
-  QObject::connect(timer, &QTimer::timeout, timer, [timer, target, tries, beforeClose] {
+  QObject::connect(timer, &QTimer::timeout, timer, [timer, target, tries, beforeClose, afterClose] {
     if (*tries < 200 && DismissModalWindow(*tries)) return;
     timer->stop();
     timer->deleteLater();
     if (!target) return;
     // A document the modal window kept busy (a filter preview) can be written now.
     if (beforeClose) beforeClose();
-    target->close();
+    const bool closed = target->close();
+    if (afterClose) afterClose(closed);
   });
   timer->start();
 }
 
 }  // namespace
 
-void CloseOnTerminate(QWidget* window, std::function<void()> beforeClose) {
+void CloseOnTerminate(QWidget* window, std::function<void()> beforeClose, std::function<void(bool)> afterClose) {
   InstallTerminateHandler();
   if (g_pipe[0] < 0) return;
   auto* notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, window);
   QPointer<QWidget> target(window);
-  QObject::connect(notifier, &QSocketNotifier::activated, window, [target, beforeClose] {
+  QObject::connect(notifier, &QSocketNotifier::activated, window, [target, beforeClose, afterClose] {
     char buf[64];
     while (::read(g_pipe[0], buf, sizeof buf) > 0) {
     }
     if (!target) return;
     if (beforeClose) beforeClose();
     if (QApplication::activeModalWidget() != nullptr) {
-      EndModalThenClose(target, beforeClose);
+      EndModalThenClose(target, beforeClose, afterClose);
     } else {
-      target->close();
+      const bool closed = target->close();
+      if (afterClose) afterClose(closed);
     }
   });
 }

@@ -15,5 +15,7 @@ void InstallTerminateHandler();
 // The window that a request closes; the loop must run for it to happen. beforeClose, when
 // given, runs at the request before anything else (the autosave of changed documents, so that a
 // kill while the close asks its questions loses nothing) and again just before the close once
-// modal windows ended; it must be quick and ask nothing.
-void CloseOnTerminate(QWidget* window, std::function<void()> beforeClose = {});
+// modal windows ended; it must be quick and ask nothing. afterClose, when given, hears whether
+// the close went through (the user may refuse it at a question it asks).
+void CloseOnTerminate(QWidget* window, std::function<void()> beforeClose = {},
+                      std::function<void(bool closed)> afterClose = {});

@@ -2,7 +2,8 @@
 // wait, unanswered, while a modal window is open, a dialog of ours runs (its answer not yet back
 // with the code that asked) or the input is held; then they open one at a time in the order they
 // came, each sender answered only after its own open. An open that itself asks holds the next
-// one back, and a sender that gives up while its file waits breaks nothing.
+// one back, and a sender that gives up while its file waits breaks nothing. When the program
+// ends, every waiting sender hears that its file was not opened.
 #include "platform/hand_off_queue.h"
 
 #include <gtest/gtest.h>
@@ -26,12 +27,13 @@
 namespace shim {
 namespace {
 
-// A later start on a thread of its own: it sends one path and waits for the answer.
+// A later start on a thread of its own: it sends one path and waits for the answer, as long as
+// the open takes unless given a limit on it.
 class QueueSender {
  public:
-  QueueSender(const QString& path, int timeoutMs) {
-    thread_ = std::thread([this, path, timeoutMs] {
-      answered_ = SingleInstance::Send(path, timeoutMs);
+  QueueSender(const QString& path, int takenMs, int openMs = -1) {
+    thread_ = std::thread([this, path, takenMs, openMs] {
+      handed_ = SingleInstance::Hand(path, takenMs, openMs);
       done_ = true;
     });
   }
@@ -41,10 +43,12 @@ class QueueSender {
   QueueSender(const QueueSender&) = delete;
   QueueSender& operator=(const QueueSender&) = delete;
   bool Done() const { return done_; }
-  bool Answered() const { return answered_; }
+  bool Answered() const { return done_ && handed_ == SingleInstance::Handed::kOpened; }
+  SingleInstance::Handed Handed() const { return handed_; }
 
  private:
-  std::atomic<bool> done_{false}, answered_{false};
+  std::atomic<bool> done_{false};
+  std::atomic<SingleInstance::Handed> handed_{SingleInstance::Handed::kNotTaken};
   std::thread thread_;
 };
 
@@ -215,17 +219,17 @@ TEST_F(HandOffQueueChannel, WaitingFilesOpenInOrderEachAfterTheBoxBefore) {
   EXPECT_EQ(seen[3].find("c answered"), std::string::npos) << seen[3];
 }
 
-// A sender that gives up while its file waits leaves: the file still opens when the box closes,
+// A sender with a limit of its own on the open that gives up while its file waits leaves: the file still opens when the box closes,
 // nothing answers into the closed connection, and the next start is taken as before.
 TEST_F(HandOffQueueChannel, ASenderThatGivesUpWhileWaitingIsLetGo) {
   auto box = std::make_unique<QDialog>();
   box->setWindowModality(Qt::ApplicationModal);
   box->show();
   {
-    QueueSender impatient(QStringLiteral("/late.psd"), 300);
+    QueueSender impatient(QStringLiteral("/late.psd"), 20000, 300);
     ASSERT_TRUE(Arrived(1));
     ASSERT_TRUE(QueuePumpUntil([&impatient] { return impatient.Done(); }));
-    EXPECT_FALSE(impatient.Answered());
+    EXPECT_EQ(impatient.Handed(), SingleInstance::Handed::kGaveUp);
   }
   // Its end of the connection is gone before the open.
   QueuePumpFor(200);
@@ -237,6 +241,72 @@ TEST_F(HandOffQueueChannel, ASenderThatGivesUpWhileWaitingIsLetGo) {
   ASSERT_TRUE(QueuePumpUntil([&next] { return next.Done(); }));
   EXPECT_TRUE(next.Answered());
   EXPECT_EQ(opened_, (std::vector<QString>{"/late.psd", "/next.vlp"}));
+}
+
+// The end of the program while files wait: each waiting sender, and each that comes until the
+// end is called off, hears that its file was not opened, and none opens, whatever closes the box
+// afterwards; the file whose open is under way finishes and is answered as opened. Once the end
+// is called off, files open again. The same several times running: the answer must not depend
+// on when the queue's next look would have come.
+TEST_F(HandOffQueueChannel, AtTheEndWaitingFilesAreAnsweredNotOpened) {
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(round);
+    opened_.clear();
+    auto box = std::make_unique<QDialog>();
+    box->setWindowModality(Qt::ApplicationModal);
+    box->show();
+    QueueSender a(QStringLiteral("/a.psd"), 20000);
+    ASSERT_TRUE(Arrived(1));
+    QueueSender b(QStringLiteral("/b.psd"), 20000);
+    ASSERT_TRUE(Arrived(2));
+    // The box goes in different ways relative to the end: before it, in the same pass, after it.
+    if (round == 1) box->hide();
+    queue_->End();
+    if (round == 2) box->hide();
+    EXPECT_EQ(queue_->Waiting(), 0);
+    QueueSender c(QStringLiteral("/c.vlp"), 20000);
+    ASSERT_TRUE(QueuePumpUntil([&] { return a.Done() && b.Done() && c.Done(); }));
+    box.reset();
+    QueuePumpFor(HandOffQueue::kRetryMs * 4);
+    EXPECT_EQ(a.Handed(), SingleInstance::Handed::kEnding);
+    EXPECT_EQ(b.Handed(), SingleInstance::Handed::kEnding);
+    EXPECT_EQ(c.Handed(), SingleInstance::Handed::kEnding);
+    EXPECT_TRUE(opened_.empty()) << opened_.front().toStdString();
+    queue_->Resume();
+    QueueSender d(QStringLiteral("/d.vlp"), 20000);
+    ASSERT_TRUE(QueuePumpUntil([&d] { return d.Done(); }));
+    EXPECT_TRUE(d.Answered());
+    EXPECT_EQ(opened_, std::vector<QString>{QStringLiteral("/d.vlp")});
+  }
+
+  // The end comes while a file's own open asks something: that open goes on and is answered as
+  // opened; the file behind it is not opened.
+  opened_.clear();
+  std::unique_ptr<QueueSender> behind;
+  onOpen_ = [&](const QString& path) {
+    if (path != QStringLiteral("/asks.psd")) return;
+    QDialog own;
+    own.setWindowModality(Qt::ApplicationModal);
+    own.show();
+    behind = std::make_unique<QueueSender>(QStringLiteral("/behind.vlp"), 20000);
+    QueuePumpUntil([this] { return queue_->Waiting() == 1; });
+    queue_->End();
+  };
+  QueueSender asks(QStringLiteral("/asks.psd"), 20000);
+  ASSERT_TRUE(QueuePumpUntil([&] { return asks.Done() && behind != nullptr && behind->Done(); }));
+  EXPECT_EQ(asks.Handed(), SingleInstance::Handed::kOpened);
+  EXPECT_EQ(behind->Handed(), SingleInstance::Handed::kEnding);
+  EXPECT_EQ(opened_, std::vector<QString>{QStringLiteral("/asks.psd")});
+
+  // A queue that goes with files still waiting answers them the same.
+  queue_->Resume();
+  onOpen_ = nullptr;
+  held_ = true;
+  QueueSender last(QStringLiteral("/last.vlp"), 20000);
+  ASSERT_TRUE(QueuePumpUntil([this] { return queue_->Waiting() == 1; }));
+  queue_.reset();
+  ASSERT_TRUE(QueuePumpUntil([&last] { return last.Done(); }));
+  EXPECT_EQ(last.Handed(), SingleInstance::Handed::kEnding);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The hand-off channel: the frame's bytes, the frames refused before their payload is read, and a
-// sender on another thread reaching a listening first instance (the acknowledgement comes after
-// the handler returned).
+// sender on another thread reaching a listening first instance: the receipt comes at once, the
+// answer after the handler handled the frame, however long past the receipt's limit; a receiver
+// that never takes the frame, ends, or dies gives the sender its own result.
 #include "platform/single_instance.h"
 
 #include <gtest/gtest.h>
@@ -8,12 +9,17 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
+#include <functional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "qt_app.h"
@@ -226,23 +232,188 @@ TEST_F(SingleInstanceChannel, ASenderThatGivesUpDuringTheHandlerIsLetGo) {
     clock.start();
     while (clock.elapsed() < 600) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   }));
-  bool sent = true;
-  FromThread([&] { sent = SingleInstance::Send(QStringLiteral("/dialog.bs"), 200); });
-  EXPECT_FALSE(sent);
+  SingleInstance::Handed handed = SingleInstance::Handed::kOpened;
+  FromThread([&] { handed = SingleInstance::Hand(QStringLiteral("/dialog.bs"), 10000, 200); });
+  EXPECT_EQ(handed, SingleInstance::Handed::kGaveUp);
   QElapsedTimer clock;
   clock.start();
   while (clock.elapsed() < 1000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   EXPECT_EQ(handled, 1);
   // The channel still takes the next start.
+  bool sent = false;
   FromThread([&] { sent = SingleInstance::Send(QStringLiteral("/next.vlp"), 10000); });
   EXPECT_TRUE(sent);
   EXPECT_EQ(handled, 2);
 }
 
+// What the sender makes of each way a receiver can answer. The receipt's limit is short; the
+// handler answers well after it, and the sender still hears the answer.
+TEST_F(SingleInstanceChannel, TheSenderWaitsPastTheReceiptsLimitForTheAnswer) {
+  constexpr int kLimitMs = 300;
+  struct Case {
+    const char* what;
+    // Answers the frame (or not); runs on the receiver's thread with the reply.
+    std::function<void(const SingleInstance::Reply&)> answer;
+    SingleInstance::Handed want;
+  };
+  const auto after = [](int ms, std::function<void()> f) {
+    QTimer::singleShot(ms, qApp, std::move(f));
+  };
+  const Case cases[] = {
+      {"opened at once", [](const SingleInstance::Reply& reply) { reply(); }, SingleInstance::Handed::kOpened},
+      {"opened after four limits",
+       [&after](const SingleInstance::Reply& reply) { after(4 * kLimitMs, [reply] { reply(); }); },
+       SingleInstance::Handed::kOpened},
+      {"ending after four limits",
+       [&after](const SingleInstance::Reply& reply) { after(4 * kLimitMs, [reply] { reply.Ending(); }); },
+       SingleInstance::Handed::kEnding},
+      // Only the first answer counts.
+      {"ending, then opened",
+       [](const SingleInstance::Reply& reply) {
+         reply.Ending();
+         reply();
+       },
+       SingleInstance::Handed::kEnding},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SingleInstance first;
+    ASSERT_TRUE(first.TryFirst());
+    int handled = 0;
+    ASSERT_TRUE(first.Listen([&](uint32_t, const QByteArray&, const SingleInstance::Reply& reply) {
+      ++handled;
+      c.answer(reply);
+    }));
+    SingleInstance::Handed handed = SingleInstance::Handed::kNotTaken;
+    FromThread([&] { handed = SingleInstance::Hand(QStringLiteral("/a.vlp"), kLimitMs); });
+    EXPECT_EQ(handed, c.want);
+    EXPECT_EQ(handled, 1);
+  }
+}
+
+// Receivers that are not this program's channel: a listener that never answers (the program's
+// thread stuck), one that answers once after the open (as older starts did), one that takes the
+// file and then dies, and one that answers a byte it does not know.
+TEST_F(SingleInstanceChannel, OtherReceiversAnswers) {
+  constexpr int kLimitMs = 400;
+  struct Case {
+    const char* what;
+    QByteArray bytes;  // what the receiver writes once it has read the frame
+    int delayMs;       // after this long
+    bool close;        // then closes the connection
+    SingleInstance::Handed want;
+  };
+  const Case cases[] = {
+      {"silent", QByteArray(), 0, false, SingleInstance::Handed::kNotTaken},
+      {"closes at once", QByteArray(), 0, true, SingleInstance::Handed::kNotTaken},
+      {"one answer after the open", QByteArray(1, SingleInstance::kOpened), 100, true,
+       SingleInstance::Handed::kOpened},
+      {"one answer past the limit", QByteArray(1, SingleInstance::kOpened), 3 * kLimitMs, true,
+       SingleInstance::Handed::kNotTaken},
+      {"taken, then dies", QByteArray(1, SingleInstance::kTaken), 0, true, SingleInstance::Handed::kLost},
+      {"taken, opened much later", QByteArray(1, SingleInstance::kTaken), 0, false, SingleInstance::Handed::kOpened},
+      {"an unknown byte", QByteArray(1, '\x7f'), 0, true, SingleInstance::Handed::kNotTaken},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SingleInstance first;
+    ASSERT_TRUE(first.TryFirst());
+    QLocalServer server;
+    QLocalServer::removeServer(SingleInstance::SocketPath());
+    ASSERT_TRUE(server.listen(SingleInstance::SocketPath()));
+    QPointer<QLocalSocket> peer;
+    bool read = false;
+    QObject::connect(&server, &QLocalServer::newConnection, [&] {
+      peer = server.nextPendingConnection();
+      QObject::connect(peer.data(), &QLocalSocket::readyRead, [&] {
+        peer->readAll();
+        if (read) return;
+        read = true;
+        QTimer::singleShot(c.delayMs, &server, [&] {
+          if (peer.isNull()) return;
+          if (!c.bytes.isEmpty()) peer->write(c.bytes);
+          peer->flush();
+          if (c.close) {
+            peer->disconnectFromServer();
+          } else if (!c.bytes.isEmpty()) {
+            // The open takes four limits more, then is answered.
+            QTimer::singleShot(4 * kLimitMs, &server, [&] {
+              if (peer.isNull()) return;
+              peer->write(QByteArray(1, SingleInstance::kOpened));
+              peer->flush();
+              peer->disconnectFromServer();
+            });
+          }
+        });
+      });
+    });
+    SingleInstance::Handed handed = SingleInstance::Handed::kOpened;
+    QElapsedTimer clock;
+    clock.start();
+    FromThread([&] { handed = SingleInstance::Hand(QStringLiteral("/b.vlp"), kLimitMs); });
+    EXPECT_EQ(handed, c.want);
+    if (c.want == SingleInstance::Handed::kNotTaken && c.bytes.isEmpty() && !c.close) {
+      EXPECT_GE(clock.elapsed(), kLimitMs) << "gave up before its limit";
+    }
+  }
+}
+
+// A start that gave up before the program took its frame (the program's thread was busy past
+// the limit) has said the file was not taken: the frame read afterwards is not handled.
+TEST_F(SingleInstanceChannel, AFrameWhoseSenderLeftBeforeItWasTakenIsDropped) {
+  SingleInstance first;
+  ASSERT_TRUE(first.TryFirst());
+  std::vector<QString> got;
+  ASSERT_TRUE(first.Listen([&got](uint32_t, const QByteArray& p) { got.push_back(SingleInstance::PayloadPath(p)); }));
+  {
+    // Connected and written while this thread handles no events, then closed.
+    QLocalSocket socket;
+    socket.connectToServer(SingleInstance::SocketPath());
+    ASSERT_TRUE(socket.waitForConnected(5000));
+    socket.write(SingleInstance::MakeFrame(SingleInstance::kTag, SingleInstance::PathPayload("/gone.vlp")));
+    ASSERT_TRUE(socket.waitForBytesWritten(5000));
+    socket.abort();
+  }
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < 500) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_TRUE(got.empty()) << got.front().toStdString();
+  bool sent = false;
+  FromThread([&] { sent = SingleInstance::Send(QStringLiteral("/next.vlp"), 10000); });
+  EXPECT_TRUE(sent);
+  EXPECT_EQ(got, std::vector<QString>{QStringLiteral("/next.vlp")});
+}
+
+TEST_F(SingleInstanceChannel, TheReceiptsLimitFromTheEnvironment) {
+  const QByteArray saved = qgetenv("VELMIO_HAND_OFF_TAKEN_MS");
+  const struct {
+    const char* value;  // nullptr: unset
+    int want;
+  } cases[] = {
+      {nullptr, SingleInstance::kTakenMs}, {"1500", 1500}, {"0", SingleInstance::kTakenMs},
+      {"-5", SingleInstance::kTakenMs},    {"15x", SingleInstance::kTakenMs}, {"", SingleInstance::kTakenMs},
+      {"99999999999", SingleInstance::kTakenMs},
+  };
+  for (const auto& c : cases) {
+    if (c.value == nullptr) {
+      qunsetenv("VELMIO_HAND_OFF_TAKEN_MS");
+    } else {
+      qputenv("VELMIO_HAND_OFF_TAKEN_MS", c.value);
+    }
+    EXPECT_EQ(SingleInstance::TakenLimitMs(), c.want) << (c.value ? c.value : "unset");
+  }
+  if (saved.isNull()) {
+    qunsetenv("VELMIO_HAND_OFF_TAKEN_MS");
+  } else {
+    qputenv("VELMIO_HAND_OFF_TAKEN_MS", saved);
+  }
+  EXPECT_EQ(SingleInstance::kTakenMs, 60000) << "the default limit stays a minute";
+}
+
 TEST_F(SingleInstanceChannel, NoFirstInstanceAnswers) {
-  bool sent = true;
-  FromThread([&] { sent = SingleInstance::Send(QStringLiteral("/a"), 1000); });
-  EXPECT_FALSE(sent);
+  SingleInstance::Handed handed = SingleInstance::Handed::kOpened;
+  FromThread([&] { handed = SingleInstance::Hand(QStringLiteral("/a"), 1000); });
+  EXPECT_EQ(handed, SingleInstance::Handed::kNotTaken);
 }
 
 }  // namespace

@@ -92,14 +92,18 @@ class TwoProcesses : public ::testing::Test {
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
   }
 
-  // Sends raw bytes as a later start would and says whether an acknowledgement came.
+  // Sends raw bytes as a later start would and says whether the last answer before the
+  // connection closed says the frame was handled (the receipt comes first).
   static bool SendRaw(const QByteArray& bytes) {
     QLocalSocket socket;
     socket.connectToServer(shim::SingleInstance::SocketPath());
     if (!socket.waitForConnected(5000)) return false;
     socket.write(bytes);
     socket.waitForBytesWritten(5000);
-    return socket.waitForReadyRead(3000) && socket.read(1).size() == 1;
+    QByteArray answers;
+    while (socket.waitForReadyRead(3000)) answers += socket.readAll();
+    answers += socket.readAll();
+    return answers.endsWith(shim::SingleInstance::kOpened);
   }
 
   QTemporaryDir dir_;
