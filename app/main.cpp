@@ -44,7 +44,10 @@ int main(int argc, char** argv) {
     QCoreApplication core(argc, argv);
     // Once the running program has taken the file, this start waits as long as its open does:
     // a question the open waits for may stay open for any time. Only the receipt has a limit.
-    switch (shim::SingleInstance::Hand(FirstArgument(), shim::SingleInstance::TakenLimitMs())) {
+    const auto waiting = [] {
+      std::fprintf(stderr, "velmio+: the running program took the file and opens it when it can: waiting\n");
+    };
+    switch (shim::SingleInstance::Hand(FirstArgument(), shim::SingleInstance::TakenLimitMs(), -1, waiting)) {
       case shim::SingleInstance::Handed::kOpened:
         return 0;
       case shim::SingleInstance::Handed::kEnding:
@@ -88,7 +91,9 @@ int main(int argc, char** argv) {
       MainForm->WMCOPYDATA(tag, payload);
       return reply();
     }
-    if (!handOffs->Ending() && (handOffs->Asking() || handOffs->Waiting() > 0)) MainForm->BringForward();
+    // The question comes forward; an operation's progress window keeps the keyboard, its Esc.
+    if (!handOffs->Ending() && !kelm::filter_frame::InputHeldHere() && (handOffs->Asking() || handOffs->Waiting() > 0))
+      MainForm->BringForward();
     handOffs->Take(tag, payload, reply);
   });
   // A termination request: the files still waiting are not opened into the ending program, and

@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
+#include <QVariant>
 #include <QtEndian>
 
 #include <algorithm>
@@ -67,7 +68,20 @@ QString InstanceName(const char* suffix) {
 QString SingleInstance::LockPath() { return InstanceName(".lock"); }
 QString SingleInstance::SocketPath() { return InstanceName(".sock"); }
 
-SingleInstance::SingleInstance(QObject* parent) : QObject(parent) {}
+namespace {
+
+constexpr char kChannelProperty[] = "vliHandOffChannel";
+
+}  // namespace
+
+SingleInstance::SingleInstance(QObject* parent) : QObject(parent) { setProperty(kChannelProperty, true); }
+
+bool SingleInstance::InChannel(const QObject* object) {
+  for (const QObject* o = object; o != nullptr; o = o->parent()) {
+    if (o->property(kChannelProperty).toBool()) return true;
+  }
+  return false;
+}
 SingleInstance::~SingleInstance() = default;
 
 bool SingleInstance::TryFirst() {
@@ -198,7 +212,8 @@ bool NextAnswer(QLocalSocket& socket, const QDeadlineTimer& deadline, char* answ
 
 }  // namespace
 
-SingleInstance::Handed SingleInstance::Hand(const QString& path, int takenMs, int openMs) {
+SingleInstance::Handed SingleInstance::Hand(const QString& path, int takenMs, int openMs,
+                                            const std::function<void()>& waiting) {
   QLocalSocket socket;
   // A first start holds its lock from its first instant but listens only once its windows are
   // made: a start in between retries its connection for a while instead of losing the file.
@@ -221,12 +236,22 @@ SingleInstance::Handed SingleInstance::Hand(const QString& path, int takenMs, in
   if (answer == kEnding) return Handed::kEnding;
   if (answer != kTaken) return Handed::kNotTaken;
   const QDeadlineTimer open(openMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(openMs));
-  if (!NextAnswer(socket, open, &answer)) {
-    return socket.state() == QLocalSocket::ConnectedState ? Handed::kGaveUp : Handed::kLost;
+  const auto last = [&socket, &answer](const QDeadlineTimer& deadline, Handed* handed) {
+    if (!NextAnswer(socket, deadline, &answer)) {
+      *handed = socket.state() == QLocalSocket::ConnectedState ? Handed::kGaveUp : Handed::kLost;
+      return socket.state() != QLocalSocket::ConnectedState;
+    }
+    *handed = answer == kOpened ? Handed::kOpened : answer == kEnding ? Handed::kEnding : Handed::kLost;
+    return true;
+  };
+  Handed handed = Handed::kLost;
+  if (waiting) {
+    const QDeadlineTimer say(kSayWaitingMs);
+    if (last(say < open ? say : open, &handed) || open.hasExpired()) return handed;
+    waiting();
   }
-  if (answer == kOpened) return Handed::kOpened;
-  if (answer == kEnding) return Handed::kEnding;
-  return Handed::kLost;
+  last(open, &handed);
+  return handed;
 }
 
 SingleInstance::Parse SingleInstance::ParseFrame(const QByteArray& buffer, uint32_t* tag, QByteArray* payload) {

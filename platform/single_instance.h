@@ -48,6 +48,11 @@ class SingleInstance : public QObject {
   explicit SingleInstance(QObject* parent = nullptr);
   ~SingleInstance() override;
 
+  // True for the channel and what it owns (its server, its sockets and their notifiers): an
+  // operation that holds the user's input and runs only its own window's messages still lets
+  // these run, so that a later start hears at once that its file was taken.
+  static bool InChannel(const QObject* object);
+
   // True when this process is the first: it holds the lock until it ends.
   bool TryFirst();
 
@@ -90,7 +95,11 @@ class SingleInstance : public QObject {
   // answers. takenMs limits the wait for the receipt, the connection to a first start that does
   // not listen yet included (at most kConnectWaitMs of it); openMs the wait for the open after
   // it, negative for none: a question the open waits for may stay open for any time.
-  static Handed Hand(const QString& path, int takenMs = kTakenMs, int openMs = -1);
+  // waiting, when given, is called once when the open has not been answered kSayWaitingMs after
+  // the receipt, so that a start run from a terminal can say why it has not ended.
+  static Handed Hand(const QString& path, int takenMs = kTakenMs, int openMs = -1,
+                     const std::function<void()>& waiting = {});
+  static constexpr int kSayWaitingMs = 1000;
   // True when the file was handled (kOpened).
   static bool Send(const QString& path, int takenMs = kTakenMs) { return Hand(path, takenMs) == Handed::kOpened; }
   static constexpr int kTakenMs = 60000;

@@ -19,6 +19,7 @@
 
 #include "app/frame/main_form.h"
 #include "dizov/command/filter_frame.h"
+#include "platform/single_instance.h"
 
 namespace {
 
@@ -147,12 +148,16 @@ class CProgressGate : public QObject {
   bool Hold(QObject* receiver, QEvent* e) {
     TGateHeld& held = GateHeld();
     switch (e->type()) {
-      case QEvent::Timer:
       case QEvent::SockAct:
       case QEvent::SockClose:
+        // A document handed over by a later start is taken now, so that the start hears it was
+        // received and waits for its open, which the hand-off queue holds back until the
+        // operation has ended.
+        if (shim::SingleInstance::InChannel(receiver)) return false;
+        [[fallthrough]];
+      case QEvent::Timer:
         // Dropped, not lost: a timer whose event did not arrive fires again at its next
-        // interval, a socket notifier again while its data waits (a termination request, a
-        // document handed over by a second start).
+        // interval, a socket notifier again while its data waits (a termination request).
         return true;
       case QEvent::Paint:
       case QEvent::UpdateLater:

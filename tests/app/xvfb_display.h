@@ -23,6 +23,9 @@ class XvfbDisplayClaim {
   int Claim(int from = 1000) {
     Release();
     for (int n = from; n < from + 2000; ++n) {
+      // A server runs there already (one whose claimer ended before it did, or one started
+      // without a claim): xvfb-run would fail on it.
+      if (::access(QStringLiteral("/tmp/.X%1-lock").arg(n).toLocal8Bit().constData(), F_OK) == 0) continue;
       const QByteArray path = QStringLiteral("/tmp/velmio-xvfb-%1.lock").arg(n).toLocal8Bit();
       const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
       if (fd < 0) continue;

@@ -255,26 +255,28 @@ TEST_F(SingleInstanceChannel, TheSenderWaitsPastTheReceiptsLimitForTheAnswer) {
     // Answers the frame (or not); runs on the receiver's thread with the reply.
     std::function<void(const SingleInstance::Reply&)> answer;
     SingleInstance::Handed want;
+    bool saysItWaits;  // the answer comes after kSayWaitingMs
   };
   const auto after = [](int ms, std::function<void()> f) {
     QTimer::singleShot(ms, qApp, std::move(f));
   };
   const Case cases[] = {
-      {"opened at once", [](const SingleInstance::Reply& reply) { reply(); }, SingleInstance::Handed::kOpened},
+      {"opened at once", [](const SingleInstance::Reply& reply) { reply(); }, SingleInstance::Handed::kOpened, false},
       {"opened after four limits",
        [&after](const SingleInstance::Reply& reply) { after(4 * kLimitMs, [reply] { reply(); }); },
-       SingleInstance::Handed::kOpened},
+       SingleInstance::Handed::kOpened, true},
       {"ending after four limits",
        [&after](const SingleInstance::Reply& reply) { after(4 * kLimitMs, [reply] { reply.Ending(); }); },
-       SingleInstance::Handed::kEnding},
+       SingleInstance::Handed::kEnding, true},
       // Only the first answer counts.
       {"ending, then opened",
        [](const SingleInstance::Reply& reply) {
          reply.Ending();
          reply();
        },
-       SingleInstance::Handed::kEnding},
+       SingleInstance::Handed::kEnding, false},
   };
+  static_assert(4 * kLimitMs > SingleInstance::kSayWaitingMs);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SingleInstance first;
@@ -285,9 +287,11 @@ TEST_F(SingleInstanceChannel, TheSenderWaitsPastTheReceiptsLimitForTheAnswer) {
       c.answer(reply);
     }));
     SingleInstance::Handed handed = SingleInstance::Handed::kNotTaken;
-    FromThread([&] { handed = SingleInstance::Hand(QStringLiteral("/a.vlp"), kLimitMs); });
+    std::atomic<int> said{0};
+    FromThread([&] { handed = SingleInstance::Hand(QStringLiteral("/a.vlp"), kLimitMs, -1, [&said] { ++said; }); });
     EXPECT_EQ(handed, c.want);
     EXPECT_EQ(handled, 1);
+    EXPECT_EQ(said, c.saysItWaits ? 1 : 0);
   }
 }
 
