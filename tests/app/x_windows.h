@@ -56,4 +56,12 @@ inline QStringList XWindowsNamed(const QString& title) {
   return ids;
 }
 
+// Those of them on screen.
+inline QStringList XShownNamed(const QString& title) {
+  QStringList shown;
+  for (const QString& id : XWindowsNamed(title))
+    if (XViewable(id)) shown.push_back(id);
+  return shown;
+}
+
 }  // namespace app_test

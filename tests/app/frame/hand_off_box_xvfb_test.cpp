@@ -39,18 +39,10 @@ bool HandBoxUnderXvfb(const char* marker) {
   return InChild(marker, extra, QStandardPaths::findExecutable("xvfb-run"), {"-a", "-s", "-screen 0 1280x900x24"});
 }
 
-// The windows on screen titled exactly so.
-QStringList HandBoxShown(const QString& title) {
-  QStringList shown;
-  for (const QString& id : XWindowsNamed(title))
-    if (XViewable(id)) shown.push_back(id);
-  return shown;
-}
-
 // The program's box on screen: titled with the program's name alone (the frame's title says
 // more once it is set up); empty when none shows.
 QString HandBoxBox(const QString& frame) {
-  for (const QString& id : HandBoxShown("velmio+"))
+  for (const QString& id : XShownNamed("velmio+"))
     if (id != frame) return id;
   return QString();
 }
@@ -125,7 +117,7 @@ void HandBoxRound(bool twm) {
   QString frame, box;
   ASSERT_TRUE(WaitUntil([&] {
     if (frame.isEmpty()) {
-      const QStringList frames = HandBoxShown("velmio+ (64bit)");
+      const QStringList frames = XShownNamed("velmio+ (64bit)");
       if (!frames.isEmpty()) frame = frames.first();
     }
     if (!frame.isEmpty()) box = HandBoxBox(frame);
@@ -184,7 +176,7 @@ void HandBoxRound(bool twm) {
   EXPECT_EQ(HandBoxBox(frame).toStdString(), "") << "a box is still open";
 
   // The keys reach the frame: its Tab hides the tool windows.
-  const QStringList tools = HandBoxShown("Tools");
+  const QStringList tools = XShownNamed("Tools");
   ASSERT_EQ(tools.size(), 1);
   HandBoxType(frame, "Tab");
   EXPECT_TRUE(WaitUntil([&tools] { return !XViewable(tools.first()); }, 10000))

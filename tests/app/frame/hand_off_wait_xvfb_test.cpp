@@ -44,14 +44,6 @@ namespace {
 
 enum class HandWaitWm { kNone, kTwm, kOpenbox };
 
-// The windows on screen titled exactly so.
-QStringList HandWaitShown(const QString& title) {
-  QStringList shown;
-  for (const QString& id : XWindowsNamed(title))
-    if (XViewable(id)) shown.push_back(id);
-  return shown;
-}
-
 // A window's place on the screen, its manager's frame left out.
 QRect HandWaitGeometry(const QString& id) {
   const QString info = XToolOutput("xwininfo", {"-id", id});
@@ -180,7 +172,7 @@ class HandOffWaitXvfb : public ::testing::Test {
     box_.clear();
     const bool shown = WaitUntil([this] {
       if (frame_.isEmpty()) {
-        const QStringList frames = HandWaitShown("velmio+ (64bit)");
+        const QStringList frames = XShownNamed("velmio+ (64bit)");
         if (!frames.isEmpty()) frame_ = frames.first();
       }
       if (!frame_.isEmpty()) box_ = Box();
@@ -191,7 +183,7 @@ class HandOffWaitXvfb : public ::testing::Test {
 
   // The program's box on screen: titled with the program's name alone; empty when none shows.
   QString Box() const {
-    for (const QString& id : HandWaitShown("velmio+"))
+    for (const QString& id : XShownNamed("velmio+"))
       if (id != frame_) return id;
     return QString();
   }
