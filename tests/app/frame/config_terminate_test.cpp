@@ -19,11 +19,16 @@ namespace {
 class CCountingWindow : public QWidget {
  public:
   int closes = 0;
+  bool refuse = false;  // as a close whose question the user cancels
 
  protected:
   void closeEvent(QCloseEvent* event) override {
     ++closes;
-    event->accept();
+    if (refuse) {
+      event->ignore();
+    } else {
+      event->accept();
+    }
   }
 };
 
@@ -79,6 +84,32 @@ TEST(TerminateCloseTest, TheFirstStepRunsBeforeTheCloseAndAgainOnceAModalWindowE
         modal ? std::vector<std::string>{"modal closes 0", "plain closes 0"} : std::vector<std::string>{"plain closes 0"};
     EXPECT_EQ(steps, expected);
     EXPECT_FALSE(dialog.isVisible());
+  }
+}
+
+// The end step hears whether the close went through: a close the user refused leaves the
+// program running, and what the request stopped (files handed over) must go on again.
+TEST(TerminateCloseTest, TheEndStepHearsWhetherTheCloseWentThrough) {
+  velmio_config_test::EnsureApplication();
+  InstallTerminateHandler();
+  for (const bool modal : {false, true}) {
+    for (const bool refuse : {false, true}) {
+      SCOPED_TRACE(std::string(modal ? "a modal window open, " : "") + (refuse ? "refused" : "accepted"));
+      CCountingWindow window;
+      window.refuse = refuse;
+      window.show();
+      std::vector<bool> heard;
+      CloseOnTerminate(&window, {}, [&heard](bool closed) { heard.push_back(closed); });
+      QDialog dialog(&window);
+      if (modal) {
+        dialog.setModal(true);
+        dialog.show();
+      }
+      ASSERT_EQ(std::raise(SIGTERM), 0);
+      EXPECT_TRUE(WaitFor(window, 1));
+      EXPECT_EQ(heard, std::vector<bool>{!refuse});
+      EXPECT_EQ(window.isVisible(), refuse);
+    }
   }
 }
 
