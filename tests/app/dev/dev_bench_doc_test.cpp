@@ -802,9 +802,12 @@ TEST_F(DevBenchDoc, StringAndTileEditCountAndBrushPreview) {
 
 // ---- Allocation ----
 
-// Resident bytes of this process once the release of what closed canvases freed has run:
-// it runs on a thread of its own, and a reading in the middle of it says nothing.
+// Resident bytes of this process once a pass of the release has run: it runs on a thread of its
+// own, and a reading in the middle of it says nothing. The pass is asked for here: the button's
+// layers are below the size whose free asks for one, and what they leave in the heap depends on
+// what earlier tests left there.
 int64_t DevResident() {
+  kelm::ReleaseFreedMemory();
   kelm::ReleaseFreedMemoryWait();
   return int64_t(kelm::testing_resident::ResidentBytes());
 }
