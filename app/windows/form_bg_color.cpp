@@ -39,6 +39,7 @@ QLabel* BgLabel(QWidget* parent, int x, int y) {
 }  // namespace
 
 TFormBgColor::TFormBgColor(QWidget* owner) : FormBase(owner) {
+  SetBorderStyle(shim::bsDialog, 0);
   QFont f = font();
   f.setPixelSize(11);
   setFont(f);

@@ -59,6 +59,7 @@ QString CmsName(const std::string& utf8) { return QString::fromStdString(utf8); 
 }  // namespace
 
 TFormColorManagement::TFormColorManagement(QWidget* owner) : FormBase(owner) {
+  SetBorderStyle(shim::bsDialog, 0);
   QFont f = font();
   f.setPixelSize(11);
   setFont(f);

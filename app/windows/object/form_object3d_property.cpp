@@ -43,6 +43,7 @@ void PropChecker(kelm::CImage32* image) {
 }  // namespace
 
 TFormObject3DProperty::TFormObject3DProperty(QWidget* owner) : FormBase(owner) {
+  SetBorderStyle(shim::bsDialog, 0);
   QFont f = font();
   f.setPixelSize(11);
   setFont(f);

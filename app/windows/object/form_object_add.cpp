@@ -57,6 +57,7 @@ void AddButtons(shim::FormBase<QWidget>* form, QTabWidget* page, QPushButton** o
 // ---- Add object ----
 
 TFormObjectAdd::TFormObjectAdd(QWidget* owner) : FormBase(owner) {
+  SetBorderStyle(shim::bsDialog, 0);
   setWindowTitle(QStringLiteral("オブジェクトの追加"));
   PageControl = new QTabWidget(this);
   TabSheet = new QWidget(PageControl);
@@ -178,6 +179,7 @@ int TFormObjectAdd::Run() { return ShowModal(); }
 // ---- Add polygon ----
 
 TFormObjectAddPolygon::TFormObjectAddPolygon(QWidget* owner) : FormBase(owner) {
+  SetBorderStyle(shim::bsDialog, 0);
   setWindowTitle(QStringLiteral("多角形"));
   PageControl = new QTabWidget(this);
   TabSheetGear = new QWidget(PageControl);

@@ -38,6 +38,7 @@ int ComicMm(double cm) { return int(std::lround(cm * 10)); }
 }  // namespace
 
 TFormObjectComic::TFormObjectComic(QWidget* owner) : FormBase(owner) {
+  SetBorderStyle(shim::bsDialog, 0);
   setWindowTitle(QStringLiteral("漫画補助線のプロパティ"));
   LabelName = ComicLabel("名前", this);
   EditName = new QLineEdit(QStringLiteral("Custom"), this);

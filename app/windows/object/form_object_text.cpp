@@ -74,6 +74,8 @@ shim::TUpDown* DirectionUpDown(QWidget* owner) {
 
 TFormObjectText::TFormObjectText(QWidget* owner)
     : FormBase(owner), SavedObject(std::make_unique<kelm::CDizovVector>()) {
+  // Resizable, with the close button of its system menu.
+  SetBorderStyle(shim::bsDialog, shim::biSystemMenu);
   setWindowTitle(QStringLiteral("テキスト"));
   resize(523, 316);
   StatusBar = new QStatusBar(this);

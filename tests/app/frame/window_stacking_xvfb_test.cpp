@@ -262,6 +262,22 @@ void WindowStackingXvfb::Round() {
       aboveTheTools(id);
     }));
   }
+  // More of the dialogs the frame's menu items open: each owned by the frame and above the tool
+  // windows.
+  const std::pair<const char*, std::function<QAction*()>> more[] = {
+      {"background colour", [] { return MainForm->ActionViewBGColor; }},
+      {"colour management", [] { return MainForm->ActionViewCMSSettings; }},
+      {"canvas size", [] { return MainForm->ActionEditResize; }},
+      {"new document", [] { return MainForm->ActionFileNew; }},
+      {"Tab settings", [] { return MainForm->ActionWindowTabSettings; }},
+  };
+  for (const auto& [what, item] : more) {
+    SCOPED_TRACE(what);
+    EXPECT_TRUE(WhileModal([&item] { item()->trigger(); }, [&](QWidget*, const QString& id) {
+      ownedBy(id, frame);
+      aboveTheTools(id);
+    }));
+  }
   {
     SCOPED_TRACE("Gaussian blur");
     EXPECT_TRUE(WhileModal([] { MainForm->ActionFilterBlurGauss->trigger(); }, [&](QWidget*, const QString& id) {
