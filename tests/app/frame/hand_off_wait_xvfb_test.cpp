@@ -7,7 +7,8 @@
 // - a hand-off while the frame is above the box and has the keyboard: the box comes forward with
 //   the keyboard, and a key typed answers it;
 // - a termination request while two files wait: neither opens, and each start ends with 1 saying
-//   the running program is ending, in every round;
+//   the running program is ending, in every round; one whose close the user refuses takes files
+//   again afterwards;
 // - a file handed over during a fill opens after the fill.
 // Each case runs in a child under xvfb-run, one X server a case.
 #include <QElapsedTimer>
@@ -188,12 +189,13 @@ class HandOffWaitXvfb : public ::testing::Test {
     return QString();
   }
 
-  // Return on the box, the pointer over it first (under twm the keyboard follows the pointer).
-  void Answer(const QString& box) {
+  // A key on the box (Return), the pointer over it first (under twm the keyboard follows the
+  // pointer).
+  void Answer(const QString& box, const QString& key = "Return") {
     const QRect r = HandWaitGeometry(box);
     XToolOutput("xdotool", {"mousemove", QString::number(r.center().x()), QString::number(r.center().y())});
     QTest::qWait(100);
-    XToolOutput("xdotool", {"key", "Return"});
+    XToolOutput("xdotool", {"key", key});
   }
 
   // Answers each box that shows until the start has ended; false when a box would not go or the
@@ -234,6 +236,7 @@ class HandOffWaitXvfb : public ::testing::Test {
   void BoxComesForward();
   void EndWhileFilesWait();
   void HandedDuringAFill();
+  void RefusedEnd();
 };
 
 // Longer than the limit on the receipt, the box stays open while a later start waits: the start
@@ -461,6 +464,61 @@ TEST_F(HandOffWaitXvfb, AFileHandedOverDuringAFillOpensAfterItWithoutAWindowMana
 }
 TEST_F(HandOffWaitXvfb, AFileHandedOverDuringAFillOpensAfterItUnderTwm) {
   if (Enter("VELMIO_HAND_WAIT_FILL_TWM", HandWaitWm::kTwm)) HandedDuringAFill();
+}
+
+// A termination request whose close the user refuses (Cancel at the question about a changed
+// document): a file handed over while the question is open is not opened and its start hears the
+// program is ending; once the close is refused, the next file opens again.
+void HandOffWaitXvfb::RefusedEnd() {
+  ASSERT_TRUE(NewRoot());
+  const QString page = root_ + "/page.png";
+  ASSERT_TRUE(HandWaitPng(page, 480, 320, qRgb(0x33, 0x66, 0xCC)));
+  program_ = Run({page}, env_, QProcess::ForwardedChannels);
+  ASSERT_TRUE(WaitUntil([this, &page] { return Log().contains("opened " + page); }, 60000)) << "the page did not open";
+  QPoint at(-1, -1);
+  XvfbScreenshotWhen("hand_wait_refused.png", [&at](const QImage& s) { return (at = HandWaitPage(s)).x() >= 0; });
+  ASSERT_GE(at.x(), 0) << "the page never showed";
+  // A change to the page: the bucket fills it with black.
+  bool changed = false;
+  for (int attempt = 0; attempt < 3 && !changed; ++attempt) {
+    XToolOutput("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "sleep", "0.3", "key", "g",
+                            "sleep", "0.5"});
+    XToolOutput("xdotool", {"click", "1"});
+    const QImage shot = XvfbScreenshotWhen("hand_wait_refused.png", [&at](const QImage& s) {
+      return qGray(s.pixel(at)) < 40;
+    }, 5000);
+    changed = !shot.isNull() && qGray(shot.pixel(at)) < 40;
+  }
+  ASSERT_TRUE(changed) << "the fill did not change the page";
+  // The question is the window titled with the program's name alone.
+  frame_ = XShownNamed("velmio+ (64bit)").value(0);
+  ASSERT_EQ(::kill(pid_t(program_->processId()), SIGTERM), 0);
+  QString question;
+  ASSERT_TRUE(WaitUntil([&] { return !(question = Box()).isEmpty(); }, 30000)) << "the close asked nothing";
+
+  const QString during = root_ + "/during.png", after = root_ + "/after.png";
+  ASSERT_TRUE(HandWaitPng(during, 40, 30, qRgb(200, 10, 10)));
+  ASSERT_TRUE(HandWaitPng(after, 40, 30, qRgb(10, 200, 10)));
+  QProcess* early = Later(during, env_);
+  ASSERT_TRUE(early->waitForFinished(30000)) << "the start during the close got no answer";
+  EXPECT_EQ(early->exitCode(), 1);
+  EXPECT_TRUE(Said(early).contains("the running program is ending")) << Said(early).toStdString();
+  // Cancel: the program goes on.
+  Answer(question, "Escape");
+  ASSERT_TRUE(WaitUntil([&question] { return !XViewable(question); }, 10000)) << "the question did not take Esc";
+  ASSERT_FALSE(program_->waitForFinished(1000)) << "the program ended though its close was refused";
+  QProcess* late = Later(after, env_);
+  ASSERT_TRUE(late->waitForFinished(30000)) << "the start after the refused close got no answer";
+  EXPECT_EQ(late->exitCode(), 0) << Said(late).toStdString();
+  EXPECT_TRUE(Log().contains("opened " + after + "\n")) << Log().toStdString();
+  EXPECT_FALSE(Log().contains(during)) << Log().toStdString();
+}
+
+TEST_F(HandOffWaitXvfb, ARefusedEndTakesFilesAgainWithoutAWindowManager) {
+  if (Enter("VELMIO_HAND_WAIT_REFUSED_BARE", HandWaitWm::kNone)) RefusedEnd();
+}
+TEST_F(HandOffWaitXvfb, ARefusedEndTakesFilesAgainUnderTwm) {
+  if (Enter("VELMIO_HAND_WAIT_REFUSED_TWM", HandWaitWm::kTwm)) RefusedEnd();
 }
 
 #endif
