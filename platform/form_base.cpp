@@ -21,6 +21,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/key_table.h"
+#include "platform/window_place.h"
 #include "platform/x11_hints.h"
 
 namespace shim {
@@ -51,29 +52,13 @@ QPointer<QWidget>& OwnerFrameSlot() {
   return frame;
 }
 
-// What the window manager adds around a window's client area: the window's own once it has a
-// frame, else the owner frame's (the same manager decorates both alike); none without a manager
-// or for a window that asks for no frame.
-QMargins DecorationsOf(const QWidget* form) {
-  if (form->windowFlags() & Qt::FramelessWindowHint) return QMargins();
-  const QWidget* measured = form;
-  if (form->frameGeometry() == form->geometry()) {
-    measured = OwnerFrame();
-    if (measured == nullptr || !measured->isVisible()) return QMargins();
-  }
-  const QRect outer = measured->frameGeometry();
-  const QRect inner = measured->geometry();
-  return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-                  outer.bottom() - inner.bottom());
-}
-
 // The client geometry that centres the form's outer frame on the frame's screen, the window
 // manager's decorations counted (the frame's, while the form has none of its own yet).
 QRect ScreenCentredGeometry(const QWidget* form) {
   const QWidget* frame = OwnerFrame();
   const QScreen* screen = frame != nullptr ? frame->screen() : form->screen();
   if (screen == nullptr) return form->geometry();
-  const QMargins m = DecorationsOf(form);
+  const QMargins m = DecorationOf(form);
   const QSize outer = form->size().grownBy(m);
   const QRect whole = screen->geometry();
   const QRect room = screen->availableGeometry();
@@ -198,31 +183,25 @@ void FormBase<QtBase>::SetBorderStyle(TFormBorderStyle style, TBorderIcons icons
 
 template <class QtBase>
 int FormBase<QtBase>::Left() const {
-  return QtBase::frameGeometry().x();
+  return OuterGeometry(this).x();
 }
 template <class QtBase>
 int FormBase<QtBase>::Top() const {
-  return QtBase::frameGeometry().y();
+  return OuterGeometry(this).y();
 }
 template <class QtBase>
 int FormBase<QtBase>::Width() const {
-  return QtBase::frameGeometry().width();
+  return OuterGeometry(this).width();
 }
 template <class QtBase>
 int FormBase<QtBase>::Height() const {
-  return QtBase::frameGeometry().height();
+  return OuterGeometry(this).height();
 }
 
 template <class QtBase>
 void FormBase<QtBase>::SetBounds(int left, int top, int width, int height) {
-  // The frame's extra size is what the frame adds around the client area now; before the window
-  // is shown it is zero and the bounds fall on the client area.
-  const QRect frame = QtBase::frameGeometry();
-  const QRect client = QtBase::geometry();
-  const int extraW = frame.width() - client.width();
-  const int extraH = frame.height() - client.height();
-  QtBase::move(left, top);
-  QtBase::resize(std::max(0, width - extraW), std::max(0, height - extraH));
+  // The outer frame, placed by the decoration the window manager gives this window.
+  SetOuterGeometry(this, QRect(left, top, std::max(1, width), std::max(1, height)));
 }
 
 template <class QtBase>

@@ -44,8 +44,9 @@ PACKAGES=(
   assimp-utils
   # peers measured beside our kernels by the benchmarks
   libopencv-imgproc-dev libvips-dev libcairo2-dev libassimp-dev libmagickwand-dev
-  # the window system plugins of the program (xcb, offscreen)
-  qt6-qpa-plugins
+  # the window system plugins of the program (xcb, offscreen), and the X protocol library the
+  # window placing reads the window manager's frames with
+  qt6-qpa-plugins libxcb1-dev
   # Qt's own texts (file chooser, print dialog, message-box buttons) in Japanese and Chinese
   qt6-translations-l10n
 )

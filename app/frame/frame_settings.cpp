@@ -31,9 +31,12 @@ void LoadFrameSettings(const kelm::CConfigFile& config, const TFrameSettingsTarg
       // A first run: the whole screen, whatever the place keys say.
       int width = 0;
       int height = 0;
+      int left = 0;
+      int top = 0;
       frame->FullScreenSize(&width, &height);
-      frame->SetLeft(0);
-      frame->SetTop(0);
+      frame->FullScreenOrigin(&left, &top);
+      frame->SetLeft(left);
+      frame->SetTop(top);
       frame->SetWidth(width);
       frame->SetHeight(height);
     }

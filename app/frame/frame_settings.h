@@ -35,6 +35,11 @@ class CFrameGeometry {
   virtual void SetState(TState state) = 0;
   // The size a first run takes: the primary screen's available area.
   virtual void FullScreenSize(int* width, int* height) const = 0;
+  // Where it goes: the available area's top-left corner (below a panel along the top).
+  virtual void FullScreenOrigin(int* left, int* top) const {
+    *left = 0;
+    *top = 0;
+  }
 };
 
 // Where the frame's other keys live and what loading sets going. Null pointers and empty

@@ -1,19 +1,14 @@
-// The frame-geometry seam over a real top-level window.
-//
-// Qt moves a window by its outer frame but resizes it by its client area, and it learns the
-// decoration's size only once the window manager has framed the window. An outer size given
-// before that is applied to the client area first and put right once the frame is known, so a
-// size saved from frameGeometry comes back the same instead of growing by the decoration at
+// The frame-geometry seam over a real top-level window: the place and size are the outer frame,
+// placed by the decoration the window manager gives the window (platform/window_place.h), so a
+// size saved from the outer frame comes back the same instead of growing by the decoration at
 // every start.
 #pragma once
-
-#include <QObject>
 
 #include "app/frame/frame_settings.h"
 
 class QWidget;
 
-class CFrameGeometryQt : public QObject, public CFrameGeometry {
+class CFrameGeometryQt : public CFrameGeometry {
  public:
   explicit CFrameGeometryQt(QWidget* window);
 
@@ -28,15 +23,8 @@ class CFrameGeometryQt : public QObject, public CFrameGeometry {
   TState State() const override;
   void SetState(TState state) override;
   void FullScreenSize(int* width, int* height) const override;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
+  void FullScreenOrigin(int* left, int* top) const override;
 
  private:
-  // Sets the client size that gives this outer size with the decoration known now.
-  void ApplyOuterSize();
-
   QWidget* window_;
-  int outerWidth_ = -1;   // asked for while the decoration was unknown; -1 for none
-  int outerHeight_ = -1;
 };

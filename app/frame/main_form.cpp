@@ -513,7 +513,7 @@ void TFormLast::FormCreate(TObject* /*Sender*/) {
     frame->SetWindowState(shim::wsNormal);
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect full = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 800, 600);
-    frame->SetBounds(0, 0, full.width(), full.height());
+    frame->SetBounds(full.x(), full.y(), full.width(), full.height());
     // The tool windows are placed anew by the window-reset command once they exist.
   }
   FormBrush->SetCurrentBrush();

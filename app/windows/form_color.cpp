@@ -136,7 +136,6 @@ void TFormColor::Init() {
 void TFormColor::Translate() { translation::TranslateColor(); }
 
 void TFormColor::InitWindowPos() {
-  // Shown first: the size is the outer one, known only with the frame around the window.
   ShowPlaced();
   if (FormNavi == nullptr) return;
   const int w = ColorMag(212), h = ColorMag(196);

@@ -340,7 +340,6 @@ void TFormNavi::ButtonPress(QToolButton* button) {
 }
 
 void TFormNavi::InitWindowPos() {
-  // Shown first: the size is the outer one, known only with the frame around the window.
   ShowPlaced();
   if (MainForm != nullptr) {
     const int width = kelm::CDizov::MagInt(230), height = kelm::CDizov::MagInt(200);

@@ -459,7 +459,6 @@ void TFormPalette::leaveEvent(QEvent* event) {
 }
 
 void TFormPalette::InitWindowPos() {
-  // Shown first: the size is the outer one, known only with the frame around the window.
   ShowPlaced();
   const int width = kelm::CDizov::MagInt(212), height = kelm::CDizov::MagInt(100);
   if (FormColor == nullptr || MainForm == nullptr) {

@@ -416,7 +416,6 @@ void TFormToolbar::FormMouseWheelUp(shim::TObject* Sender, shim::TShiftState Shi
 }
 
 void TFormToolbar::InitWindowPos() {
-  // Shown first: the outer width is known only with the frame around the window.
   ShowPlaced();
   if (FormColor != nullptr) SetBounds(FormColor->Left() - 2 - Width(), FormColor->Top(), Width(), Height());
 }

@@ -1,11 +1,64 @@
 #include "app/windows/tool_form.h"
 
 #include <QEnterEvent>
+#include <QEvent>
+#include <QPointer>
+#include <QTimer>
+
+#include <vector>
 
 #include "app/frame/main_form.h"
 #include "kelm/base/config_file.h"
 
 kelm::CConfigFile* ToolFormConfig() { return MainForm != nullptr ? &MainForm->MainConfig.config : nullptr; }
+
+namespace {
+
+// The tool windows asked to show before the frame: they map once the frame has. A window
+// manager then knows the frame they are transient for, keeps them with it (above it, minimised
+// along with it) from the first start on, and without one they map above it.
+class ShowAfterFrame : public QObject {
+ public:
+  static ShowAfterFrame& Of() {
+    static auto* self = new ShowAfterFrame;
+    return *self;
+  }
+  void Add(QWidget* form) {
+    if (watched_ != MainForm) {
+      watched_ = MainForm;
+      MainForm->installEventFilter(this);
+    }
+    forms_.emplace_back(form);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == MainForm && event->type() == QEvent::Show && !forms_.empty()) {
+      // After the frame's own map request, which its show sends once this event is through.
+      QTimer::singleShot(0, this, [this] {
+        std::vector<QPointer<QWidget>> forms;
+        forms.swap(forms_);
+        for (const QPointer<QWidget>& form : forms)
+          if (!form.isNull()) form->show();
+      });
+    }
+    return false;
+  }
+
+ private:
+  QPointer<QWidget> watched_;
+  std::vector<QPointer<QWidget>> forms_;
+};
+
+}  // namespace
+
+void ShowToolForm(QWidget* form) {
+  if (MainForm == nullptr || form == MainForm || MainForm->isVisible()) {
+    form->show();
+  } else {
+    ShowAfterFrame::Of().Add(form);
+  }
+}
 
 bool LoadToolFormPlace(shim::FormBase<QWidget>* form, const char* section, bool sized, bool* shown) {
   const kelm::CConfigFile* config = ToolFormConfig();
@@ -19,9 +72,9 @@ bool LoadToolFormPlace(shim::FormBase<QWidget>* form, const char* section, bool 
     kelm::ConfigGetNum(*config, section, "Height", height);
   }
   kelm::ConfigGetBool(*config, section, "Visible", *shown);
-  // Shown first where it shows: the stored size is the outer one, known only with the frame.
-  if (*shown) form->show();
+  // The stored bounds are the outer frame's, placed by the frame the window manager gives it.
   form->SetBounds(left, top, width, height);
+  if (*shown) ShowToolForm(form);
   return true;
 }
 
@@ -68,7 +121,7 @@ void TToolForm::SavePlace(const char* section, bool sized) const {
 
 void TToolForm::ShowPlaced() {
   ShownFlag = true;
-  if (!isVisible()) show();
+  if (!isVisible()) ShowToolForm(this);
 }
 
 void TToolForm::enterEvent(QEnterEvent* event) {

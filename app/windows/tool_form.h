@@ -19,6 +19,9 @@ class CConfigFile;
 // The settings the tool windows read and write: the frame's config.xml (null before the frame).
 kelm::CConfigFile* ToolFormConfig();
 
+// Shows a tool window, or once the frame shows when it has not yet.
+void ShowToolForm(QWidget* form);
+
 // Restores a window's place from its section: false (nothing read) when "Left" is absent. With
 // "Left" the shown flag becomes true, "Top" (and "Width", "Height" where sized) apply where
 // present, "Visible" sets the flag, and the window shows when the flag is set.

@@ -189,7 +189,6 @@ void TFormBrush::FormCreate(shim::TObject*) {
 }
 
 void TFormBrush::InitWindowPos() {
-  // Shown first: the size is the outer one, known only with the frame around the window.
   ShowPlaced();
   const int width = kelm::CDizov::MagInt(212), height = kelm::CDizov::MagInt(220);
   if (FormObject != nullptr) {

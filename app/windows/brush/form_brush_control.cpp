@@ -143,7 +143,6 @@ void TFormBrushControl::FormCreate(shim::TObject*) {
 void TFormBrushControl::Translate() { translation::TranslateBrushControl(); }
 
 void TFormBrushControl::InitWindowPos() {
-  // Shown first: the outer height is known only with the frame around the window.
   ShowPlaced();
   if (FormBrush != nullptr) SetBounds(FormBrush->Left(), FormBrush->Top() - Height(), Width(), Height());
 }

@@ -306,7 +306,6 @@ void TFormLayer::Translate() {
 }
 
 void TFormLayer::InitWindowPos() {
-  // Shown first: the size is the outer one, known only with the frame around the window.
   ShowPlaced();
   if (MainForm == nullptr) return;
   const int width = kelm::CDizov::MagInt(230), height = kelm::CDizov::MagInt(390);

@@ -224,7 +224,6 @@ void TFormObject::Translate() {
 }
 
 void TFormObject::InitWindowPos() {
-  // Shown first: the size is the outer one, known only with the frame around the window.
   ShowPlaced();
   if (MainForm == nullptr) return;
   const int width = kelm::CDizov::MagInt(212), height = kelm::CDizov::MagInt(225);

@@ -1,0 +1,37 @@
+// Places top-level windows by their outer frame: the rectangle the window manager draws,
+// title bar and borders included, which is what the settings store and the placement rules mean.
+//
+// Qt places a window by its client area, and learns what the manager adds around it only once
+// the manager has framed the window, after it is mapped. A window placed before that would take
+// the outer rectangle as its client's and grow by the decoration at every start. So the outer
+// rectangle asked for is kept with the window until it is framed: before the map the client is
+// put inside it by the best decoration known (the window's own from an earlier framing, the
+// manager's answer to a request for the extents it will give, else the owner frame's), and once
+// the manager has framed it the client is put right by the real one. Until then the window
+// reports the outer rectangle it asked for.
+#pragma once
+
+#include <QMargins>
+#include <QRect>
+
+class QWidget;
+
+namespace shim {
+
+// The outer frame of a top-level window: as asked for while the manager has not framed it yet,
+// else as it is. A child widget's own geometry.
+QRect OuterGeometry(const QWidget* window);
+
+// Places a top-level window so that its outer frame covers `outer`, now or once it is framed.
+// A child widget is simply moved and sized.
+void SetOuterGeometry(QWidget* window, const QRect& outer);
+
+// What the window manager adds around the window's client area: its own frame's once framed,
+// the extents the manager says it will give, or the owner frame's as the estimate; none without
+// a manager or for a window without a frame.
+QMargins DecorationOf(const QWidget* window);
+
+// The client rectangle whose frame, by DecorationOf, covers `outer`.
+QRect ClientForOuter(const QWidget* window, const QRect& outer);
+
+}  // namespace shim
