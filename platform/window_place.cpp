@@ -133,6 +133,18 @@ std::optional<QMargins> AskFrameExtents(QWidget* w) {
   return std::nullopt;
 }
 
+// Whether a window manager runs on the display: it alone redirects the root's map and configure
+// requests to itself.
+bool ManagerRuns() {
+  const XServer x = TheXServer();
+  if (x.connection == nullptr) return false;
+  xcb_get_window_attributes_reply_t* root =
+      xcb_get_window_attributes_reply(x.connection, xcb_get_window_attributes(x.connection, x.root), nullptr);
+  const bool runs = root != nullptr && (root->all_event_masks & XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT) != 0;
+  free(root);
+  return runs;
+}
+
 // ---- What each top-level window was asked for ----
 
 bool InSpecialState(const QWidget* w) {
@@ -219,8 +231,14 @@ class Place : public QObject {
   const QRect& Wanted() const { return wanted_; }
   bool Unmoved() const { return window_->geometry() == client_; }
 
-  // The decoration seen last, kept while the window is hidden (a manager takes its frame away).
+  // The decoration seen last, kept while the window is hidden (a manager takes its frame away),
+  // or the one the manager said it will give.
   std::optional<QMargins> known;
+  bool Known() {
+    if (IsFramed() || (window_->windowFlags() & Qt::FramelessWindowHint)) return true;
+    if (!known) known = AskFrameExtents(window_);
+    return known.has_value();
+  }
 
   void Ask(const QRect& outer) {
     wanted_ = outer;
@@ -230,8 +248,9 @@ class Place : public QObject {
   }
 
   QMargins Estimate() {
-    if (window_->windowFlags() & Qt::FramelessWindowHint) return QMargins();
+    // A manager may frame even a window that asks for none (twm does).
     if (IsFramed()) return Framed();
+    if (window_->windowFlags() & Qt::FramelessWindowHint) return QMargins();
     if (!known) known = AskFrameExtents(window_);
     if (known) return *known;
     const QWidget* owner = OwnerFrame();
@@ -259,7 +278,10 @@ class Place : public QObject {
       return;
     }
     ++corrections_;
+    const QRect before = window_->geometry();
     Apply(m);
+    // Nothing more to come where the window cannot take that size (its minimum, its maximum).
+    if (window_->geometry() == before) wanted_ = QRect();
   }
 
   void CheckSoon() {
@@ -384,13 +406,44 @@ void SetOuterGeometry(QWidget* window, const QRect& outer) {
 }
 
 QMargins DecorationOf(const QWidget* window) {
-  if (!window->isWindow() || (window->windowFlags() & Qt::FramelessWindowHint)) return QMargins();
+  if (!window->isWindow()) return QMargins();
   // Asking the manager makes the window's own X window; kept with the window from then on.
   return EnsurePlace(const_cast<QWidget*>(window))->Estimate();
 }
 
 QRect ClientForOuter(const QWidget* window, const QRect& outer) {
   return outer.marginsRemoved(DecorationOf(window));
+}
+
+bool DecorationKnown(const QWidget* window) {
+  if (!window->isWindow() || TheXServer().connection == nullptr) return true;
+  if (EnsurePlace(const_cast<QWidget*>(window))->Known()) return true;
+  return !ManagerRuns();
+}
+
+void WhenFramed(const std::vector<QWidget*>& windows, std::function<void()> then, int limitMs) {
+  auto* poll = new QTimer(QCoreApplication::instance());
+  auto* waited = new QElapsedTimer;
+  waited->start();
+  std::vector<QPointer<QWidget>> watched(windows.begin(), windows.end());
+  QObject::connect(poll, &QTimer::timeout, poll, [poll, waited, watched, then = std::move(then), limitMs] {
+    bool framed = true;
+    for (const QPointer<QWidget>& w : watched) {
+      if (w.isNull()) continue;
+      // Framed, and put right where it was placed by a guess.
+      Place* p = EnsurePlace(w);
+      if (!w->isVisible() || !p->IsFramed() || p->Pending()) {
+        framed = false;
+        break;
+      }
+    }
+    if (!framed && waited->elapsed() < limitMs) return;
+    poll->stop();
+    poll->deleteLater();
+    delete waited;
+    if (framed) then();
+  });
+  poll->start(20);
 }
 
 }  // namespace shim

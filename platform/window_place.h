@@ -14,6 +14,9 @@
 #include <QMargins>
 #include <QRect>
 
+#include <functional>
+#include <vector>
+
 class QWidget;
 
 namespace shim {
@@ -33,5 +36,13 @@ QMargins DecorationOf(const QWidget* window);
 
 // The client rectangle whose frame, by DecorationOf, covers `outer`.
 QRect ClientForOuter(const QWidget* window, const QRect& outer);
+
+// Whether DecorationOf is the decoration the window will have, not a guess: it is framed, or
+// the manager said what it will give, or no manager frames windows on this display.
+bool DecorationKnown(const QWidget* window);
+
+// Runs `then` once every one of the windows is shown, framed by the window manager and at the
+// place it was asked for; never when `limitMs` goes by first.
+void WhenFramed(const std::vector<QWidget*>& windows, std::function<void()> then, int limitMs = 5000);
 
 }  // namespace shim

@@ -35,6 +35,7 @@
 #include "app/frame/startup_hooks.h"
 #include "app/translation/translate.h"
 #include "app/frame/frame_settings.h"
+#include "platform/window_place.h"
 #include "dizov/brush/brush_preview.h"
 #include "dizov/command/filter_frame.h"
 #include "dizov/command/layer_fill.h"
@@ -524,6 +525,20 @@ void TFormLast::FormCreate(TObject* /*Sender*/) {
   }
   FormPalette->UpdateCombo();
   if (frame->MainConfig.firstRun) PlaceDocumentWindows();
+  // A first start under a window manager that does not say beforehand what frame it gives: the
+  // tool windows were placed by each other's guessed outer sizes. Once the frame and they are
+  // framed, they are placed anew by the real ones.
+  if (frame->MainConfig.firstRun && !shim::DecorationKnown(frame)) {
+    std::vector<QWidget*> windows{frame};
+    for (TToolForm* form : std::initializer_list<TToolForm*>{FormNavi, FormAlign, FormControl, FormUndo, FormLayer,
+                                                             FormObject, FormBrush, FormBrushControl, FormColor,
+                                                             FormPalette, FormToolbar}) {
+      if (form != nullptr && form->ShownFlag) windows.push_back(form);
+    }
+    shim::WhenFramed(windows, [] {
+      if (MainForm != nullptr) MainForm->PlaceToolWindows();
+    });
+  }
   frame->TimerWatch->start();
   frame->TimerScroll->start();
   frame->TimerAnt->start();

@@ -581,6 +581,8 @@ class TMainForm : public shim::FormBase<QMainWindow> {
   void ToggleToolWindow(int i);
   void ActionWindowTabSettingsExecute(TObject* Sender);
   void ActionWindowInitExecute(TObject* Sender);
+  // The window-reset placement of the tool windows and the document windows, without asking.
+  void PlaceToolWindows();
   void ActionWindowCanvasFixExecute(TObject* Sender);
   void ActionWindowThemeExecute(bool dark);
   void ActionHelpVersionExecute(TObject* Sender);

@@ -407,10 +407,8 @@ void TMainForm::ActionWindowTabSettingsExecute(TObject*) {
   for (int i = 0; i < TFormTab::kWindows; ++i) MainConfig.tabHide[size_t(i)] = flags[size_t(i)];
 }
 
-void TMainForm::ActionWindowInitExecute(TObject*) {
-  if (kelm::NDialog::Show(this, Str(29), kelm::NDialog::TYPE_INFORMATION, kelm::NDialog::BUTTON_OK_CANCEL) !=
-      kelm::NDialog::RESULT_OK)
-    return;
+// The tool windows' default places, each from the outer frames of those it is placed by.
+void TMainForm::PlaceToolWindows() {
   if (FormNavi != nullptr) FormNavi->InitWindowPos();
   if (FormAlign != nullptr) FormAlign->InitWindowPos();
   if (FormControl != nullptr) FormControl->InitWindowPos();
@@ -424,6 +422,13 @@ void TMainForm::ActionWindowInitExecute(TObject*) {
   if (FormToolbar != nullptr) FormToolbar->InitWindowPos();
   if (FormProject != nullptr) FormProject->InitWindowPos();
   TMDIChild::InitWindowPos(Width(), Height(), FormToolbar != nullptr ? FormToolbar->Width() : 0);
+}
+
+void TMainForm::ActionWindowInitExecute(TObject*) {
+  if (kelm::NDialog::Show(this, Str(29), kelm::NDialog::TYPE_INFORMATION, kelm::NDialog::BUTTON_OK_CANCEL) !=
+      kelm::NDialog::RESULT_OK)
+    return;
+  PlaceToolWindows();
   AfterAction();
 }
 

@@ -29,7 +29,10 @@ class XvfbDisplayClaim {
       const QByteArray path = QStringLiteral("/tmp/velmio-xvfb-%1.lock").arg(n).toLocal8Bit();
       const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
       if (fd < 0) continue;
-      if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      // A server outside the claims (one left behind by a run that was killed) holds its number
+      // by its socket: not taken again.
+      const QByteArray socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(n).toLocal8Bit();
+      if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::access(socket.constData(), F_OK) != 0) {
         fd_ = fd;
         number_ = n;
         return n;
