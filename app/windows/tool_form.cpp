@@ -2,6 +2,7 @@
 
 #include <QEnterEvent>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
 
@@ -53,7 +54,9 @@ class ShowAfterFrame : public QObject {
 }  // namespace
 
 void ShowToolForm(QWidget* form) {
-  if (MainForm == nullptr || form == MainForm || MainForm->isVisible()) {
+  // The order of the maps matters to the X window system alone.
+  if (MainForm == nullptr || form == MainForm || MainForm->isVisible() ||
+      QGuiApplication::platformName() != QLatin1String("xcb")) {
     form->show();
   } else {
     ShowAfterFrame::Of().Add(form);
