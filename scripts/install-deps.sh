@@ -19,7 +19,8 @@ PACKAGES=(
   qt6-base-dev libqt6opengl6-dev
   # Qt's platform headers: tests report window-system events as the platform does
   qt6-base-private-dev
-  # the X window type of the tool windows
+  # the X protocol library: the X window type of the tool windows, the frames their window manager
+  # gives the windows
   libxcb1-dev
   # headless windows and screenshots
   xvfb xauth
@@ -44,9 +45,8 @@ PACKAGES=(
   assimp-utils
   # peers measured beside our kernels by the benchmarks
   libopencv-imgproc-dev libvips-dev libcairo2-dev libassimp-dev libmagickwand-dev
-  # the window system plugins of the program (xcb, offscreen), and the X protocol library the
-  # window placing reads the window manager's frames with
-  qt6-qpa-plugins libxcb1-dev
+  # the window system plugins of the program (xcb, offscreen)
+  qt6-qpa-plugins
   # Qt's own texts (file chooser, print dialog, message-box buttons) in Japanese and Chinese
   qt6-translations-l10n
 )

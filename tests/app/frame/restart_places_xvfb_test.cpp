@@ -1,7 +1,7 @@
 // The real program's windows across restarts, read back from the X server, under openbox, under
 // twm and with no window manager: each window's outer frame (the manager's frame around it) is
 // the same at every start, closed by the manager or by a termination request; a window the user
-// moved comes back where it was moved; the first start puts the frame's outer frame on the screen
+// moved or resized comes back where and as large as it was left; the first start puts the frame's outer frame on the screen
 // and the tool windows side by side, none over another; under a manager the first minimise of a
 // fresh program takes the tool windows along and bringing the frame back brings them back (a
 // closed one staying closed), and under openbox its first maximise sticks. Each round runs in a
@@ -273,20 +273,29 @@ void RestartRound(RestartManager which) {
       EXPECT_EQ(RestartText(now.value(e.key())), RestartText(e.value())) << e.key().toStdString();
     }
     if (start == 1) {
+      // The navigator moved, and the layer window made larger, by the user.
       const QString navigator = RestartIdOf(program.Pid(), "Navigator");
+      const QString layer = RestartIdOf(program.Pid(), "Layer");
       ASSERT_FALSE(navigator.isEmpty());
+      ASSERT_FALSE(layer.isEmpty());
       if (which == RestartManager::kOpenbox) {
         XToolOutput("wmctrl", {"-i", "-r", navigator, "-e", "0,600,300,-1,-1"});
       } else {
         XToolOutput("xdotool", {"windowmove", QString::number(navigator.toULongLong(nullptr, 16)), "600", "300"});
       }
-      QRect moved;
+      const QRect layerBefore = now.value("Layer");
+      XToolOutput("xdotool", {"windowsize", QString::number(layer.toULongLong(nullptr, 16)), "260", "420"});
+      QRect moved, resized;
       EXPECT_TRUE(WaitUntil([&] {
-        moved = RestartWindows(program.Pid(), managed).value("Navigator");
-        return moved.x() < 800;
-      }, 10000)) << "the navigator was not moved: " << RestartText(moved);
+        const QMap<QString, QRect> windows = RestartWindows(program.Pid(), managed);
+        moved = windows.value("Navigator");
+        resized = windows.value("Layer");
+        return moved.x() < 800 && resized.size() != layerBefore.size();
+      }, 10000)) << "the navigator was not moved: " << RestartText(moved) << ", or the layer window not resized: "
+                 << RestartText(resized);
       ASSERT_TRUE(RestartSettled(program.Pid(), managed, int(expected.size()), &now));
       expected["Navigator"] = now.value("Navigator");
+      expected["Layer"] = now.value("Layer");
     }
     // A tool window the user closed stays closed when the minimised frame comes back.
     if (start == 3 && which == RestartManager::kOpenbox) {
