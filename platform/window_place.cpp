@@ -37,7 +37,7 @@ XServer TheXServer() {
   return {c, screen != nullptr ? screen->root : 0};
 }
 
-xcb_atom_t AtomNamed(xcb_connection_t* c, const char* name) {
+xcb_atom_t PlaceAtom(xcb_connection_t* c, const char* name) {
   static QHash<QByteArray, xcb_atom_t> atoms;
   const QByteArray key(name);
   const auto found = atoms.constFind(key);
@@ -52,7 +52,7 @@ xcb_atom_t AtomNamed(xcb_connection_t* c, const char* name) {
 
 // The decoration the manager has written on the window (left, right, top, bottom).
 std::optional<QMargins> FrameExtentsOf(xcb_connection_t* c, xcb_window_t window) {
-  const xcb_atom_t atom = AtomNamed(c, "_NET_FRAME_EXTENTS");
+  const xcb_atom_t atom = PlaceAtom(c, "_NET_FRAME_EXTENTS");
   if (atom == XCB_ATOM_NONE) return std::nullopt;
   xcb_get_property_reply_t* reply =
       xcb_get_property_reply(c, xcb_get_property(c, 0, window, atom, XCB_ATOM_CARDINAL, 0, 4), nullptr);
@@ -67,9 +67,9 @@ std::optional<QMargins> FrameExtentsOf(xcb_connection_t* c, xcb_window_t window)
 
 // Whether a running manager says it answers a request for the extents of a window not mapped yet.
 bool AskManagerAnswersExtentsRequest(const XServer& x) {
-  const xcb_atom_t wanted = AtomNamed(x.connection, "_NET_REQUEST_FRAME_EXTENTS");
-  const xcb_atom_t supported = AtomNamed(x.connection, "_NET_SUPPORTED");
-  const xcb_atom_t check = AtomNamed(x.connection, "_NET_SUPPORTING_WM_CHECK");
+  const xcb_atom_t wanted = PlaceAtom(x.connection, "_NET_REQUEST_FRAME_EXTENTS");
+  const xcb_atom_t supported = PlaceAtom(x.connection, "_NET_SUPPORTED");
+  const xcb_atom_t check = PlaceAtom(x.connection, "_NET_SUPPORTING_WM_CHECK");
   if (wanted == XCB_ATOM_NONE || supported == XCB_ATOM_NONE || check == XCB_ATOM_NONE) return false;
   // A manager that has gone leaves its list behind; its check window goes with it.
   xcb_get_property_reply_t* checkReply = xcb_get_property_reply(
@@ -119,7 +119,7 @@ std::optional<QMargins> AskFrameExtents(QWidget* w) {
   request.response_type = XCB_CLIENT_MESSAGE;
   request.format = 32;
   request.window = window;
-  request.type = AtomNamed(x.connection, "_NET_REQUEST_FRAME_EXTENTS");
+  request.type = PlaceAtom(x.connection, "_NET_REQUEST_FRAME_EXTENTS");
   xcb_send_event(x.connection, 0, x.root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                  reinterpret_cast<const char*>(&request));
   xcb_flush(x.connection);
@@ -360,7 +360,7 @@ class FramingWatch : public QAbstractNativeEventFilter {
       case XCB_PROPERTY_NOTIFY:
         window = reinterpret_cast<const xcb_property_notify_event_t*>(event)->window;
         reframed = reinterpret_cast<const xcb_property_notify_event_t*>(event)->atom ==
-                   AtomNamed(TheXServer().connection, "_NET_FRAME_EXTENTS");
+                   PlaceAtom(TheXServer().connection, "_NET_FRAME_EXTENTS");
         break;
       default:
         return false;
