@@ -35,6 +35,8 @@ class XvfbOpenbox {
 
   // Started before the windows it is to manage; ready once it has announced itself on the root
   // window. Its own settings folder, so that no user's openbox settings or autostart take part.
+  // The server must answer first: openbox ends at once on a display it cannot open, so one that
+  // ends before announcing itself is started again while the time lasts.
   bool Start() {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("LC_ALL", "C");
@@ -42,13 +44,22 @@ class XvfbOpenbox {
     env.insert("XDG_CONFIG_DIRS", dir_.path() + "/none");
     // The stock settings of the package: click to focus, new windows focused, smart placement.
     const QString rc = dir_.path() + "/rc.xml";
-    if (!QFile::copy("/etc/xdg/openbox/rc.xml", rc)) return false;
+    if (!QFile::exists(rc) && !QFile::copy("/etc/xdg/openbox/rc.xml", rc)) return false;
+    if (!WaitUntil([] { return XToolOutput("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("_NET_"); },
+                   20000)) {
+      ADD_FAILURE() << "the X server " << qEnvironmentVariable("DISPLAY").toStdString() << " does not answer";
+      return false;
+    }
     openbox_.setProcessEnvironment(env);
     openbox_.setProcessChannelMode(QProcess::ForwardedOutputChannel);
     openbox_.setStandardErrorFile(QProcess::nullDevice());
-    openbox_.start("openbox", {"--sm-disable", "--config-file", rc});
-    if (!openbox_.waitForStarted(10000)) return false;
-    return WaitUntil([this] { return openbox_.state() == QProcess::Running && Announced(); }, 20000);
+    return WaitUntil([this, &rc] {
+      if (openbox_.state() == QProcess::NotRunning) {
+        openbox_.start("openbox", {"--sm-disable", "--config-file", rc});
+        if (!openbox_.waitForStarted(10000)) return false;
+      }
+      return openbox_.state() == QProcess::Running && Announced();
+    }, 30000);
   }
 
   bool Running() const { return openbox_.state() == QProcess::Running; }
