@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "platform/form_base.h"
+#include "platform/x11_hints.h"
 
 namespace shim {
 namespace {
@@ -29,30 +30,15 @@ struct XServer {
 };
 
 XServer TheXServer() {
-  if (qGuiApp == nullptr) return {};
-  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  xcb_connection_t* c = x11 != nullptr ? x11->connection() : nullptr;
+  xcb_connection_t* c = X11Connection();
   if (c == nullptr) return {};
   const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
   return {c, screen != nullptr ? screen->root : 0};
 }
 
-xcb_atom_t PlaceAtom(xcb_connection_t* c, const char* name) {
-  static QHash<QByteArray, xcb_atom_t> atoms;
-  const QByteArray key(name);
-  const auto found = atoms.constFind(key);
-  if (found != atoms.constEnd()) return *found;
-  xcb_intern_atom_reply_t* reply =
-      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(key.size()), key.constData()), nullptr);
-  const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-  free(reply);
-  if (atom != XCB_ATOM_NONE) atoms.insert(key, atom);
-  return atom;
-}
-
 // The decoration the manager has written on the window (left, right, top, bottom).
 std::optional<QMargins> FrameExtentsOf(xcb_connection_t* c, xcb_window_t window) {
-  const xcb_atom_t atom = PlaceAtom(c, "_NET_FRAME_EXTENTS");
+  const xcb_atom_t atom = X11Atom("_NET_FRAME_EXTENTS");
   if (atom == XCB_ATOM_NONE) return std::nullopt;
   xcb_get_property_reply_t* reply =
       xcb_get_property_reply(c, xcb_get_property(c, 0, window, atom, XCB_ATOM_CARDINAL, 0, 4), nullptr);
@@ -67,9 +53,9 @@ std::optional<QMargins> FrameExtentsOf(xcb_connection_t* c, xcb_window_t window)
 
 // Whether a running manager says it answers a request for the extents of a window not mapped yet.
 bool AskManagerAnswersExtentsRequest(const XServer& x) {
-  const xcb_atom_t wanted = PlaceAtom(x.connection, "_NET_REQUEST_FRAME_EXTENTS");
-  const xcb_atom_t supported = PlaceAtom(x.connection, "_NET_SUPPORTED");
-  const xcb_atom_t check = PlaceAtom(x.connection, "_NET_SUPPORTING_WM_CHECK");
+  const xcb_atom_t wanted = X11Atom("_NET_REQUEST_FRAME_EXTENTS");
+  const xcb_atom_t supported = X11Atom("_NET_SUPPORTED");
+  const xcb_atom_t check = X11Atom("_NET_SUPPORTING_WM_CHECK");
   if (wanted == XCB_ATOM_NONE || supported == XCB_ATOM_NONE || check == XCB_ATOM_NONE) return false;
   // A manager that has gone leaves its list behind; its check window goes with it.
   xcb_get_property_reply_t* checkReply = xcb_get_property_reply(
@@ -119,7 +105,7 @@ std::optional<QMargins> AskFrameExtents(QWidget* w) {
   request.response_type = XCB_CLIENT_MESSAGE;
   request.format = 32;
   request.window = window;
-  request.type = PlaceAtom(x.connection, "_NET_REQUEST_FRAME_EXTENTS");
+  request.type = X11Atom("_NET_REQUEST_FRAME_EXTENTS");
   xcb_send_event(x.connection, 0, x.root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                  reinterpret_cast<const char*>(&request));
   xcb_flush(x.connection);
@@ -360,7 +346,7 @@ class FramingWatch : public QAbstractNativeEventFilter {
       case XCB_PROPERTY_NOTIFY:
         window = reinterpret_cast<const xcb_property_notify_event_t*>(event)->window;
         reframed = reinterpret_cast<const xcb_property_notify_event_t*>(event)->atom ==
-                   PlaceAtom(TheXServer().connection, "_NET_FRAME_EXTENTS");
+                   X11Atom("_NET_FRAME_EXTENTS");
         break;
       default:
         return false;
