@@ -12,12 +12,10 @@
 #include <QPushButton>
 #include <QRegion>
 #include <QScreen>
-#include <QTimer>
 #include <QWheelEvent>
 #include <QWindow>
 
 #include <algorithm>
-#include <vector>
 
 #include "platform/dialogs.h"
 #include "platform/key_table.h"
@@ -76,35 +74,6 @@ void SetOwnerFrame(QWidget* frame) { OwnerFrameSlot() = frame; }
 
 QWidget* OwnerFrame() { return OwnerFrameSlot().data(); }
 
-namespace {
-
-// The frame's tool windows in the order they were first shown, the order they stack in when
-// nothing else moved them.
-std::vector<QPointer<QWidget>>& OwnedTools() {
-  static std::vector<QPointer<QWidget>> tools;
-  return tools;
-}
-
-// The tool windows shown before the frame was mapped named it as their owner while a window
-// manager did not know it yet: openbox then treats them as owned by no one, and the frame, mapped
-// last, covers them. Once its map request is out they name it again and come up above it in
-// their order, as a manager puts a window above its owner (and as they stand without a manager).
-void RenewOwnedTools() {
-  const QWidget* frame = OwnerFrame();
-  if (frame == nullptr || frame->windowHandle() == nullptr) return;
-  // The owner and the stacking are the X window system's; elsewhere there is nothing to renew.
-  if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
-  for (const QPointer<QWidget>& tool : OwnedTools()) {
-    QWidget* w = tool.data();
-    if (w == nullptr || !w->isVisible() || w->windowHandle() == nullptr) continue;
-    if (w->windowHandle()->transientParent() != frame->windowHandle()) continue;
-    RenewTransientFor(w);
-    w->raise();
-  }
-}
-
-}  // namespace
-
 void OwnWindow(QWidget* window) {
   QWidget* frame = OwnerFrame();
   if (frame == nullptr || window == frame || !window->isWindow()) return;
@@ -113,11 +82,7 @@ void OwnWindow(QWidget* window) {
   const Qt::WindowType type = window->windowType();
   if (type != Qt::Tool && type != Qt::Dialog && type != Qt::Sheet) return;
   QWidget* owner = frame;
-  if (type == Qt::Tool) {
-    std::vector<QPointer<QWidget>>& tools = OwnedTools();
-    std::erase_if(tools, [](const QPointer<QWidget>& tool) { return tool.isNull(); });
-    if (std::find(tools.begin(), tools.end(), window) == tools.end()) tools.emplace_back(window);
-  } else {
+  if (type != Qt::Tool) {
     QWidget* modal = QApplication::activeModalWidget();
     if (modal != nullptr && modal->window() != window && modal->isVisible()) owner = modal->window();
   }
@@ -227,7 +192,6 @@ void FormBase<QtBase>::showEvent(QShowEvent* event) {
   QtBase::showEvent(event);
   if (event->spontaneous()) return;
   OwnWindow(this);
-  if (this == OwnerFrame()) QTimer::singleShot(0, this, [] { RenewOwnedTools(); });
   if (borderStyle_ == bsToolWindow || borderStyle_ == bsSizeToolWin) MarkToolWindowType(this);
   FormShow(this);
   // At every opening, after the show handler, which may still size the form. The client area's

@@ -4,7 +4,6 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QWidget>
-#include <QWindow>
 
 #include <xcb/xcb.h>
 
@@ -42,17 +41,6 @@ void MarkToolWindowType(QWidget* window) {
   if (property == XCB_ATOM_NONE) return;
   xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()), property, XCB_ATOM_ATOM, 32,
                       3, types);
-  xcb_flush(connection);
-}
-
-void RenewTransientFor(QWidget* window) {
-  xcb_connection_t* connection = X11Connection();
-  const QWindow* handle = window->windowHandle();
-  const QWindow* owner = handle != nullptr ? handle->transientParent() : nullptr;
-  if (connection == nullptr || owner == nullptr || owner->handle() == nullptr) return;
-  const xcb_window_t id = xcb_window_t(owner->winId());
-  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()), XCB_ATOM_WM_TRANSIENT_FOR,
-                      XCB_ATOM_WINDOW, 32, 1, &id);
   xcb_flush(connection);
 }
 

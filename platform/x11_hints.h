@@ -22,9 +22,4 @@ uint32_t X11Atom(const char* name);
 // transient for the frame hides the whole program.
 void MarkToolWindowType(QWidget* window);
 
-// Writes the window's owner (WM_TRANSIENT_FOR) once more, as Qt wrote it when the window was
-// mapped. A manager that did not know the owner then (openbox, when the owner was mapped later)
-// treats the window as owned by no one until the owner is named again.
-void RenewTransientFor(QWidget* window);
-
 }  // namespace shim
